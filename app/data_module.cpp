@@ -1,0 +1,70 @@
+#include "app/data_module.h"
+
+#include <QDir>
+
+namespace kavrano::app {
+
+QString connectionFailedMessage(const db::ConnectionSpec &spec, const QString &error) {
+    return QStringLiteral("Kavrano: cannot connect to %1: %2").arg(db::describe(spec), error);
+}
+
+dravo_data_frm::dravo_data_frm(const QString &programDir, QObject *parent)
+    : QObject(parent), programDir_(QDir(programDir).absolutePath()) {
+    const auto file =
+        readConnectionFile(QDir(programDir_).absoluteFilePath(QLatin1String(connectionFileName)));
+    if (!file)
+        throw StartupError{StartupError::MissingConnectionFile, missingConnectionFileMessage()};
+    try {
+        site_ = readSiteConfig(programDir_);
+    } catch (const SiteConfigError &e) {
+        throw StartupError{StartupError::BadSiteConfig, QString::fromStdString(e.what())};
+    }
+    dataSpec_ = dataConnectionSpec(*file, programDir_);
+    dataSpec_.user = site_.data.user;
+    dataSpec_.password = site_.data.password;
+    try {
+        db::open(dataSpec_, QLatin1String(dataName));
+    } catch (const db::Error &e) {
+        QSqlDatabase::removeDatabase(QLatin1String(dataName));
+        throw StartupError{StartupError::ConnectionFailed,
+                           connectionFailedMessage(dataSpec_, e.message())};
+    }
+}
+
+dravo_data_frm::~dravo_data_frm() { close(); }
+
+QSqlDatabase dravo_data_frm::data() const {
+    return QSqlDatabase::database(QLatin1String(dataName), false);
+}
+
+QSqlDatabase dravo_data_frm::connectIbmdata() {
+    QSqlQuery q = db::exec(data(), QStringLiteral("SELECT FK_IP_NUM, FK_DATABASE FROM Q_IBM_ENT "
+                                                  "ORDER BY Q_I LIMIT 1"));
+    QString server;
+    QString database;
+    if (q.next()) {
+        server = q.value(0).toString().trimmed();
+        database = q.value(1).toString().trimmed();
+    }
+    if (database.isEmpty())
+        database = QStringLiteral("Genius3");
+    db::ConnectionSpec spec = dataConnectionSpec(ConnectionFile{server, database}, programDir_);
+    spec.user = site_.ibmdata.user;
+    spec.password = site_.ibmdata.password;
+    return db::open(spec, QLatin1String(ibmdataName));
+}
+
+void dravo_data_frm::close() {
+    for (const char *name : {dataName, ibmdataName}) {
+        const QString connection = QLatin1String(name);
+        if (!QSqlDatabase::contains(connection))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+}
+
+} // namespace kavrano::app

@@ -1,0 +1,53 @@
+// The data module: owns the program's database connections for the life of the process.
+#pragma once
+
+#include "app/connection_file.h"
+#include "app/site_config.h"
+#include "common/database.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+
+namespace kavrano::app {
+
+// Why start-up cannot go on; `message` is for the operator, never holds credentials.
+struct StartupError {
+    enum Kind { MissingConnectionFile, BadSiteConfig, ConnectionFailed } kind;
+    QString message;
+};
+
+class dravo_data_frm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto dataName = "data";
+    static constexpr auto ibmdataName = "ibmdata";
+
+    // Reads ayar.INI and kavrano.conf from `programDir` and connects `data`.
+    // Throws StartupError.
+    explicit dravo_data_frm(const QString &programDir, QObject *parent = nullptr);
+    ~dravo_data_frm() override;
+
+    QSqlDatabase data() const;
+    const SiteConfig &site() const { return site_; }
+    const db::ConnectionSpec &dataSpec() const { return dataSpec_; }
+    QString programDir() const { return programDir_; }
+
+    // Connects `ibmdata`, the register back-office database, at the server named by the
+    // first row of Q_IBM_ENT (FK_IP_NUM; empty = the embedded file "Genius3.db" beside the
+    // program). Throws db::Error when it cannot connect.
+    QSqlDatabase connectIbmdata();
+
+    // Closes both connections; nothing is cut off because no transaction outlives an action.
+    void close();
+
+private:
+    QString programDir_;
+    SiteConfig site_;
+    db::ConnectionSpec dataSpec_;
+};
+
+// The text a failed connection leaves on standard error: server and database, never the
+// login.
+QString connectionFailedMessage(const db::ConnectionSpec &spec, const QString &error);
+
+} // namespace kavrano::app

@@ -1,0 +1,36 @@
+#include "app/splash.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QSplashScreen>
+#include <QThread>
+
+namespace kavrano::app {
+
+static QPixmap splashPicture(int progress) {
+    QPixmap picture(480, 200);
+    picture.fill(QColor(0x1f, 0x3a, 0x5f));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPointSize(32);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 30, 480, 90), Qt::AlignCenter, QStringLiteral("Kavrano"));
+    painter.fillRect(40, 150, 400, 16, QColor(0x0f, 0x20, 0x35));
+    painter.fillRect(40, 150, 4 * progress, 16, QColor(0xf0, 0xa0, 0x30));
+    return picture;
+}
+
+void showSplash() {
+    QSplashScreen splash(splashPicture(50));
+    splash.show();
+    for (int progress = 50; progress <= 100; ++progress) {
+        splash.setPixmap(splashPicture(progress));
+        QApplication::processEvents();
+        QThread::msleep(1);
+    }
+    splash.close();
+}
+
+} // namespace kavrano::app

@@ -1,0 +1,42 @@
+#include "cli/cli_context.h"
+
+#include <cstdio>
+
+namespace kavrano::cli {
+
+app::dravo_data_frm &Context::dataModule() {
+    if (!data_)
+        data_ = std::make_unique<app::dravo_data_frm>(programDir);
+    return *data_;
+}
+
+QSqlDatabase Context::db() { return dataModule().data(); }
+
+void Context::printJson(const QJsonDocument &document) {
+    std::fputs(document.toJson(QJsonDocument::Indented).constData(), stdout);
+    std::fflush(stdout);
+}
+
+void Context::printLine(const QString &text) {
+    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void Context::printError(const QString &text) {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+int Context::refuse(const Refusal &refusal) {
+    printError(refusal.text());
+    return Refused;
+}
+
+const QList<Verb> &verbs() {
+    static const QList<Verb> list = {
+        {QStringLiteral("init"), QString(), runInit},
+        {QStringLiteral("demo"), QString(), runDemo},
+    };
+    return list;
+}
+
+} // namespace kavrano::cli

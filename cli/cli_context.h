@@ -1,0 +1,54 @@
+// What every kavranoctl verb shares: the program folder, the terminal, the connection,
+// and the conventions of its output and exit codes.
+#pragma once
+
+#include "app/data_module.h"
+#include "common/refusal.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+#include <QTextStream>
+
+#include <memory>
+
+namespace kavrano::cli {
+
+enum Exit { Done = 0, Refused = 1, Usage = 2, Failure = 3 };
+
+// A verb's arguments do not fit its usage line.
+struct UsageError {
+    QString message;
+};
+
+class Context {
+public:
+    QString programDir;
+    QString terminal;
+
+    // The connection `data` of ayar.INI, opened on first use. Throws app::StartupError.
+    QSqlDatabase db();
+    app::dravo_data_frm &dataModule();
+
+    // Results go to standard output as JSON; messages to standard error, one line each.
+    static void printJson(const QJsonDocument &document);
+    static void printLine(const QString &text);
+    static void printError(const QString &text);
+    static int refuse(const Refusal &refusal);
+
+private:
+    std::unique_ptr<app::dravo_data_frm> data_;
+};
+
+struct Verb {
+    QString name;
+    QString synopsis; // the usage line after the verb
+    int (*run)(Context &context, const QStringList &arguments);
+};
+
+// Every verb, in the order `kavranoctl --help` lists them.
+const QList<Verb> &verbs();
+
+int runInit(Context &context, const QStringList &arguments);
+int runDemo(Context &context, const QStringList &arguments);
+
+} // namespace kavrano::cli

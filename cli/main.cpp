@@ -1,0 +1,75 @@
+// kavranoctl: the system's command line for installers, automation and tests.
+#include "app/terminal_id.h"
+#include "cli/cli_context.h"
+#include "common/database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+using namespace kavrano;
+using namespace kavrano::cli;
+
+static QString usage() {
+    QString text = QStringLiteral("usage: kavranoctl [--dir DIR] [--terminal ID] VERB [ARGS]\n"
+                                  "  --dir DIR       program folder: ayar.INI, kavrano.conf, work "
+                                  "files (default: current folder)\n"
+                                  "  --terminal ID   act as this terminal identifier (default: "
+                                  "$KAVRANO_TERMINAL, else this machine's)\nverbs:\n");
+    for (const Verb &verb : verbs())
+        text += QStringLiteral("  %1 %2\n").arg(verb.name, verb.synopsis);
+    return text;
+}
+
+int main(int argc, char *argv[]) {
+    QCoreApplication application(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    Context context;
+    context.programDir = QDir::currentPath();
+    context.terminal = app::terminalId();
+
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--help")) {
+            std::fputs(usage().toUtf8().constData(), stdout);
+            return Done;
+        }
+        if ((option == QLatin1String("--dir") || option == QLatin1String("--terminal")) &&
+            !args.isEmpty()) {
+            const QString value = args.takeFirst();
+            if (option == QLatin1String("--dir"))
+                context.programDir = QDir(value).absolutePath();
+            else
+                context.terminal = value.trimmed().left(app::terminalIdMaxLength);
+            continue;
+        }
+        Context::printError(QStringLiteral("unknown option %1\n").arg(option) + usage());
+        return Usage;
+    }
+    if (args.isEmpty()) {
+        Context::printError(usage());
+        return Usage;
+    }
+    const QString name = args.takeFirst();
+    for (const Verb &verb : verbs()) {
+        if (verb.name != name)
+            continue;
+        try {
+            return verb.run(context, args);
+        } catch (const UsageError &e) {
+            Context::printError(e.message + QStringLiteral("\nusage: kavranoctl %1 %2")
+                                                .arg(verb.name, verb.synopsis));
+            return Usage;
+        } catch (const app::StartupError &e) {
+            Context::printError(e.message);
+            return Failure;
+        } catch (const db::Error &e) {
+            Context::printError(e.message());
+            return Failure;
+        } catch (const std::exception &e) {
+            Context::printError(QString::fromUtf8(e.what()));
+            return Failure;
+        }
+    }
+    Context::printError(QStringLiteral("unknown verb %1\n").arg(name) + usage());
+    return Usage;
+}

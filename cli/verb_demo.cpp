@@ -1,0 +1,25 @@
+#include "cli/cli_context.h"
+#include "schema/demo_restaurant.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kavrano::cli {
+
+int runDemo(Context &context, const QStringList &arguments) {
+    if (!arguments.isEmpty())
+        throw UsageError{QStringLiteral("demo takes no arguments")};
+    const auto outcome = schema::fillDemo(context.db(), context.terminal);
+    if (!outcome.ok())
+        return Context::refuse(*outcome.refusal);
+    const QDir dir(context.programDir);
+    for (const QString &file : outcome.value->printerFiles)
+        dir.mkpath(QFileInfo(dir.absoluteFilePath(file)).path());
+    Context::printLine(QStringLiteral("demo restaurant: %1 halls, %2 tables, %3 products")
+                           .arg(outcome.value->halls)
+                           .arg(outcome.value->tables)
+                           .arg(outcome.value->products));
+    return Done;
+}
+
+} // namespace kavrano::cli

@@ -1,0 +1,44 @@
+#include "app/connection_file.h"
+#include "app/site_config.h"
+#include "cli/cli_context.h"
+#include "schema/schema_builder.h"
+
+#include <QDir>
+
+namespace kavrano::cli {
+
+int runInit(Context &context, const QStringList &arguments) {
+    if (!arguments.isEmpty())
+        throw UsageError{QStringLiteral("init takes no arguments")};
+    const auto file = app::readConnectionFile(
+        QDir(context.programDir).absoluteFilePath(QLatin1String(app::connectionFileName)));
+    if (!file)
+        throw app::StartupError{app::StartupError::MissingConnectionFile,
+                                app::missingConnectionFileMessage()};
+    db::ConnectionSpec spec = app::dataConnectionSpec(*file, context.programDir);
+    const app::SiteConfig site = app::readSiteConfig(context.programDir);
+    spec.user = site.data.user;
+    spec.password = site.data.password;
+    if (schema::createDatabaseIfMissing(spec))
+        Context::printLine(QStringLiteral("database %1 created").arg(spec.database));
+
+    const schema::InitResult result = schema::initialize(context.db());
+    switch (result.outcome) {
+    case schema::InitResult::Created:
+        Context::printLine(QStringLiteral("schema version %1 created").arg(result.toVersion));
+        break;
+    case schema::InitResult::Upgraded:
+        Context::printLine(QStringLiteral("schema upgraded from version %1 to %2")
+                               .arg(result.fromVersion)
+                               .arg(result.toVersion));
+        for (const QString &change : result.changes)
+            Context::printLine(QStringLiteral("  ") + change);
+        break;
+    case schema::InitResult::UpToDate:
+        Context::printLine(QStringLiteral("schema version %1 is up to date").arg(result.toVersion));
+        break;
+    }
+    return Done;
+}
+
+} // namespace kavrano::cli

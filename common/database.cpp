@@ -1,0 +1,160 @@
+#include "common/database.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace kavrano::db {
+
+static QString errorText(const QSqlError &error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const Binds &binds) {
+    QSqlQuery query(db);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    query.setForwardOnly(true);
+    // Statements without values run directly: PostgreSQL cannot prepare DDL or BEGIN.
+    if (binds.isEmpty()) {
+        if (!query.exec(sql))
+            throw Error(errorText(query.lastError()));
+        return query;
+    }
+    if (!query.prepare(sql))
+        throw Error(errorText(query.lastError()));
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!query.exec())
+        throw Error(errorText(query.lastError()));
+    return query;
+}
+
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const Binds &binds) {
+    QSqlQuery query = exec(db, sql, binds);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+qint64 insertReturningKey(const QSqlDatabase &db, const QString &insertSql,
+                          const QString &keyColumn, const Binds &binds) {
+    const QVariant key =
+        scalar(db, insertSql + QStringLiteral(" RETURNING ") + identifier(keyColumn), binds);
+    if (!key.isValid())
+        throw Error(QStringLiteral("INSERT gave no key"));
+    return key.toLongLong();
+}
+
+qint64 nextCounter(const QSqlDatabase &db, const QString &table, const QString &column) {
+    const QString col = identifier(column);
+    const QVariant value =
+        scalar(db, QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 RETURNING %2")
+                       .arg(identifier(table), col));
+    if (!value.isValid())
+        throw Error(QStringLiteral("%1 has no row").arg(table));
+    return value.toLongLong();
+}
+
+// Depth of open guards per connection name; the outermost one owns the transaction.
+static QHash<QString, int> &depths() {
+    static QHash<QString, int> map;
+    return map;
+}
+
+Transaction::Transaction(const QSqlDatabase &db) : db_(db) {
+    int &depth = depths()[db.connectionName()];
+    outer_ = depth == 0;
+    if (outer_) {
+        exec(db_, engineOf(db_) == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                  : QStringLiteral("BEGIN"));
+    }
+    ++depth;
+}
+
+Transaction::~Transaction() {
+    int &depth = depths()[db_.connectionName()];
+    --depth;
+    if (outer_ && !done_) {
+        QSqlQuery rollback(db_);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+void Transaction::commit() {
+    if (done_)
+        return;
+    done_ = true;
+    if (outer_)
+        exec(db_, QStringLiteral("COMMIT"));
+}
+
+QString dateTimeText(const QDateTime &moment) {
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString dateTimeText(const QDate &day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+QDateTime readDateTime(const QVariant &value) {
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
+                               "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
+        if (parsed.isValid())
+            return parsed;
+    }
+    return {};
+}
+
+QSqlDatabase open(const ConnectionSpec &spec, const QString &connectionName) {
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::removeDatabase(connectionName);
+    const bool pg = spec.engine == Engine::PostgreSQL;
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                  connectionName);
+    db.setDatabaseName(spec.database);
+    if (pg) {
+        if (!spec.host.isEmpty())
+            db.setHostName(spec.host);
+        if (spec.port > 0)
+            db.setPort(spec.port);
+        db.setUserName(spec.user);
+        db.setPassword(spec.password);
+        QString options = QStringLiteral("connect_timeout=10");
+        if (!spec.options.isEmpty())
+            options += QLatin1Char(';') + spec.options;
+        db.setConnectOptions(options);
+    } else {
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    }
+    if (!db.open())
+        throw Error(errorText(db.lastError()));
+    if (!pg) {
+        exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    return db;
+}
+
+QString describe(const ConnectionSpec &spec) {
+    if (spec.engine == Engine::SQLite)
+        return QStringLiteral("SQLite %1").arg(spec.database);
+    QString where = spec.host.isEmpty() ? QStringLiteral("local socket") : spec.host;
+    if (spec.port > 0)
+        where += QLatin1Char(':') + QString::number(spec.port);
+    return QStringLiteral("PostgreSQL %1, database %2").arg(where, spec.database);
+}
+
+} // namespace kavrano::db

@@ -1,0 +1,80 @@
+// Small helpers over Qt Sql that every action uses: bound statements that throw on failure,
+// the transaction guard, keys of inserts, counters and the text form of date-times.
+#pragma once
+
+#include "common/sql_dialect.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <stdexcept>
+
+namespace kavrano::db {
+
+// A failed statement or connection; the text is the database's own message.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+using Binds = QVariantMap; // named placeholder (without ':') -> value
+
+// Prepares, binds and runs a statement; throws Error when any step fails. Numbers come
+// back as text (high precision) so that decimals read exactly.
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const Binds &binds = {});
+
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const Binds &binds = {});
+
+// Runs an INSERT ... RETURNING key and gives the new key.
+qint64 insertReturningKey(const QSqlDatabase &db, const QString &insertSql,
+                          const QString &keyColumn, const Binds &binds = {});
+
+// Adds one to a counter column of a single-row table and gives the new value, atomically
+// with respect to other terminals. Table and column come from code, never from input.
+qint64 nextCounter(const QSqlDatabase &db, const QString &table, const QString &column);
+
+// One transaction: all rows or none. Nested guards join the outer transaction. On SQLite
+// the writer lock is taken at the start (BEGIN IMMEDIATE), so two terminals never deadlock
+// on the upgrade from reader to writer.
+class Transaction {
+public:
+    explicit Transaction(const QSqlDatabase &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    QSqlDatabase db_;
+    bool outer_ = false;
+    bool done_ = false;
+};
+
+// Date-times are bound in the text form 'yyyy-MM-dd HH:mm:ss' on both engines; a date
+// alone is midnight.
+QString dateTimeText(const QDateTime &moment);
+QString dateTimeText(const QDate &day);
+QDateTime readDateTime(const QVariant &value);
+
+// Opens a connection, applying the per-connection settings of its engine.
+// For SQLite `database` is the file path; for PostgreSQL host may carry ":port".
+struct ConnectionSpec {
+    Engine engine = Engine::SQLite;
+    QString host; // PostgreSQL only
+    int port = 0; // 0 = the default port
+    QString database;
+    QString user;
+    QString password;
+    QString options; // driver connect options (PostgreSQL)
+};
+QSqlDatabase open(const ConnectionSpec &spec, const QString &connectionName);
+// Describes where a connection points, without credentials, for messages.
+QString describe(const ConnectionSpec &spec);
+
+} // namespace kavrano::db

@@ -1,0 +1,4 @@
+-- The database's views, written once for both engines.
+-- Each view starts with a line "view NAME" followed by its SELECT. Macros (@moment,
+-- @day, @year, @month, @weekday, @monthname, @dayname, @timetext, @true, @false)
+-- are expanded per engine by db::expandMacros.
