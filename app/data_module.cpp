@@ -31,7 +31,9 @@ dravo_data_frm::dravo_data_frm(const QString &programDir, QObject *parent)
     }
 }
 
-dravo_data_frm::~dravo_data_frm() { close(); }
+dravo_data_frm::~dravo_data_frm() {
+    close();
+}
 
 QSqlDatabase dravo_data_frm::data() const {
     return QSqlDatabase::database(QLatin1String(dataName), false);

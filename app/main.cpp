@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <cstdio>
 
 using namespace kavrano::app;

@@ -5,11 +5,14 @@
 
 namespace kavrano::app {
 
-SingleInstance::SingleInstance(const QString &terminalId) {
+QString SingleInstance::lockPathFor(const QString &terminalId) {
     const QByteArray key =
         QCryptographicHash::hash(terminalId.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    path_ = QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("Kavrano-%1.lock")
-                                                         .arg(QString::fromLatin1(key)));
+    return QDir(QDir::tempPath())
+        .absoluteFilePath(QStringLiteral("Kavrano-%1.lock").arg(QString::fromLatin1(key)));
+}
+
+SingleInstance::SingleInstance(const QString &terminalId) : path_(lockPathFor(terminalId)) {
     lock_ = std::make_unique<QLockFile>(path_);
     lock_->setStaleLockTime(0); // a lock left by a crashed copy is taken over at once
     acquired_ = lock_->tryLock(0);

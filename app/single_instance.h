@@ -14,6 +14,7 @@ public:
     explicit SingleInstance(const QString &terminalId);
     bool acquired() const { return acquired_; }
     QString lockPath() const { return path_; }
+    static QString lockPathFor(const QString &terminalId);
 
 private:
     QString path_;

@@ -10,7 +10,9 @@ app::dravo_data_frm &Context::dataModule() {
     return *data_;
 }
 
-QSqlDatabase Context::db() { return dataModule().data(); }
+QSqlDatabase Context::db() {
+    return dataModule().data();
+}
 
 void Context::printJson(const QJsonDocument &document) {
     std::fputs(document.toJson(QJsonDocument::Indented).constData(), stdout);

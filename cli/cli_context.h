@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTextStream>
-
 #include <memory>
 
 namespace kavrano::cli {

@@ -56,8 +56,9 @@ int main(int argc, char *argv[]) {
         try {
             return verb.run(context, args);
         } catch (const UsageError &e) {
-            Context::printError(e.message + QStringLiteral("\nusage: kavranoctl %1 %2")
-                                                .arg(verb.name, verb.synopsis));
+            Context::printError(
+                e.message +
+                QStringLiteral("\nusage: kavranoctl %1 %2").arg(verb.name, verb.synopsis));
             return Usage;
         } catch (const app::StartupError &e) {
             Context::printError(e.message);

@@ -108,8 +108,8 @@ QDateTime readDateTime(const QVariant &value) {
     if (value.metaType().id() == QMetaType::QDate)
         return value.toDate().startOfDay();
     const QString text = value.toString().trimmed();
-    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
-                               "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+                               "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
         if (parsed.isValid())
             return parsed;
@@ -121,9 +121,8 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &connectionName) {
     if (QSqlDatabase::contains(connectionName))
         QSqlDatabase::removeDatabase(connectionName);
     const bool pg = spec.engine == Engine::PostgreSQL;
-    QSqlDatabase db =
-        QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
-                                  connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(spec.database);
     if (pg) {
         if (!spec.host.isEmpty())

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <stdexcept>
 
 namespace kavrano::db {

@@ -2,14 +2,12 @@
 
 #include <QSet>
 #include <QStringList>
-
 #include <stdexcept>
 
 namespace kavrano::db {
 
 Engine engineOf(const QSqlDatabase &db) {
-    return db.driverName().startsWith(QLatin1String("QPSQL")) ? Engine::PostgreSQL
-                                                              : Engine::SQLite;
+    return db.driverName().startsWith(QLatin1String("QPSQL")) ? Engine::PostgreSQL : Engine::SQLite;
 }
 
 QString engineName(Engine engine) {

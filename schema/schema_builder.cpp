@@ -140,8 +140,8 @@ static void upgradePgTable(const QSqlDatabase &db, const Table &t, QStringList &
         if (it == have.constEnd()) {
             db::exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                              .arg(identifier(t.name),
-                                  db::columnDefinition(Engine::PostgreSQL, c.name, c.type,
-                                                       c.width, c.nullMarker)));
+                                  db::columnDefinition(Engine::PostgreSQL, c.name, c.type, c.width,
+                                                       c.nullMarker)));
             changes << QStringLiteral("%1.%2 added").arg(t.name, c.name);
             continue;
         }
@@ -189,18 +189,18 @@ static void upgradeSqliteTable(const QSqlDatabase &db, const Table &t, QStringLi
         if (have.contains(c.name.toLower()))
             common << identifier(c.name);
     const QString old = QStringLiteral("%1__old").arg(t.name);
-    const QVariant sequence =
-        tableExists(db, QStringLiteral("sqlite_sequence"))
-            ? db::scalar(db,
-                         QStringLiteral("SELECT seq FROM sqlite_sequence "
-                                        "WHERE lower(name) = lower(:t)"),
-                         {{QStringLiteral("t"), t.name}})
-            : QVariant();
+    const QVariant sequence = tableExists(db, QStringLiteral("sqlite_sequence"))
+                                  ? db::scalar(db,
+                                               QStringLiteral("SELECT seq FROM sqlite_sequence "
+                                                              "WHERE lower(name) = lower(:t)"),
+                                               {{QStringLiteral("t"), t.name}})
+                                  : QVariant();
     db::exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(identifier(t.name), old));
     db::exec(db, wanted);
     const QString cols = common.join(QStringLiteral(", "));
-    db::exec(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                     .arg(identifier(t.name), cols, old));
+    db::exec(
+        db,
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(identifier(t.name), cols, old));
     if (sequence.isValid())
         db::exec(db,
                  QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, :s) "
@@ -212,9 +212,9 @@ static void upgradeSqliteTable(const QSqlDatabase &db, const Table &t, QStringLi
         if (!have.contains(c.name.toLower()))
             added << c.name;
     changes << QStringLiteral("%1 rebuilt%2")
-                   .arg(t.name, added.isEmpty()
-                                    ? QString()
-                                    : QStringLiteral(", added ") + added.join(QStringLiteral(", ")));
+                   .arg(t.name, added.isEmpty() ? QString()
+                                                : QStringLiteral(", added ") +
+                                                      added.join(QStringLiteral(", ")));
 }
 
 static void dropViews(const QSqlDatabase &db, const Source &source) {
@@ -248,7 +248,8 @@ InitResult initialize(const QSqlDatabase &db, const Source &source) {
         if (!tableExists(db, t.name)) {
             db::exec(db, createTableSql(t, engine));
             if (t.singleRow)
-                db::exec(db, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(identifier(t.name)));
+                db::exec(db,
+                         QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(identifier(t.name)));
             continue;
         }
         anyExisted = true;

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-
 #include <stdexcept>
 
 namespace kavrano::schema {
@@ -162,9 +161,9 @@ static QString readResource(const QString &path) {
 }
 
 const Source &builtIn() {
-    static const Source source = parseViews(
-        readResource(QStringLiteral(":/schema/views.sql")),
-        parseTables(readResource(QStringLiteral(":/schema/tables.schema"))));
+    static const Source source =
+        parseViews(readResource(QStringLiteral(":/schema/views.sql")),
+                   parseTables(readResource(QStringLiteral(":/schema/tables.schema"))));
     return source;
 }
 

@@ -1,0 +1,129 @@
+// ayar.INI, kavrano.conf and the terminal identifier.
+#include "app/connection_file.h"
+#include "app/site_config.h"
+#include "app/terminal_id.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kavrano;
+
+class ConnectionFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void reads_data();
+    void reads();
+    void pointsAtTheRightDatabase_data();
+    void pointsAtTheRightDatabase();
+    void siteConfigRefusedWhenOthersCanRead();
+    void terminalOverride();
+};
+
+void ConnectionFileTest::reads_data() {
+    QTest::addColumn<QByteArray>("content"); // "-" = no file
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("missing") << QByteArray("-") << false << QString() << QString();
+    QTest::newRow("empty") << QByteArray("") << false << QString() << QString();
+    QTest::newRow("one line") << QByteArray("db.lan\n") << false << QString() << QString();
+    QTest::newRow("one line no newline") << QByteArray("db.lan") << false << QString() << QString();
+    QTest::newRow("two lines") << QByteArray("db.lan\nkavrano\n") << true << "db.lan"
+                               << "kavrano";
+    QTest::newRow("CR LF") << QByteArray("db.lan:5433\r\nkavrano\r\n") << true << "db.lan:5433"
+                           << "kavrano";
+    QTest::newRow("no final newline") << QByteArray("db.lan\nkavrano") << true << "db.lan"
+                                      << "kavrano";
+    QTest::newRow("empty first line")
+        << QByteArray("\r\nkavrano\r\n") << true << QString() << "kavrano";
+    QTest::newRow("further lines ignored")
+        << QByteArray("db.lan\nkavrano\nsomething\n") << true << "db.lan"
+        << "kavrano";
+    QTest::newRow("long lines cut at 30 and 20")
+        << QByteArray("abcdefghijklmnopqrstuvwxyz0123456789\r\nabcdefghijklmnopqrstuvwxyz\r\n")
+        << true << "abcdefghijklmnopqrstuvwxyz0123"
+        << "abcdefghijklmnopqrst";
+}
+
+void ConnectionFileTest::reads() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, usable);
+    QFETCH(QString, server);
+    QFETCH(QString, database);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ayar.INI"));
+    if (content != "-") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const auto read = app::readConnectionFile(path);
+    QCOMPARE(read.has_value(), usable);
+    if (read) {
+        QCOMPARE(read->server, server);
+        QCOMPARE(read->database, database);
+    }
+    QCOMPARE(app::missingConnectionFileMessage(), QStringLiteral("File ayar.INI  BULUNAMADI"));
+}
+
+void ConnectionFileTest::pointsAtTheRightDatabase_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("embedded") << QString() << true << QString() << 0;
+    QTest::newRow("host") << "db.lan" << false << "db.lan" << 0;
+    QTest::newRow("host and port") << "10.0.0.5:5433" << false << "10.0.0.5" << 5433;
+}
+
+void ConnectionFileTest::pointsAtTheRightDatabase() {
+    QFETCH(QString, server);
+    QFETCH(bool, embedded);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const db::ConnectionSpec spec =
+        app::dataConnectionSpec({server, QStringLiteral("kavrano")}, QStringLiteral("/srv/pos"));
+    QCOMPARE(spec.engine == db::Engine::SQLite, embedded);
+    QCOMPARE(spec.host, host);
+    QCOMPARE(spec.port, port);
+    QCOMPARE(spec.database,
+             embedded ? QStringLiteral("/srv/pos/kavrano.db") : QStringLiteral("kavrano"));
+}
+
+void ConnectionFileTest::siteConfigRefusedWhenOthersCanRead() {
+    qunsetenv("KAVRANO_DB_USER");
+    qunsetenv("KAVRANO_DB_PASSWORD");
+    QTemporaryDir dir;
+    QCOMPARE(app::readSiteConfig(dir.path()).data.user, QStringLiteral("Quonta"));
+    QFile file(dir.filePath(QStringLiteral("kavrano.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[data]\nuser=kasa\npassword=s3cret\n[site]\nmaintenance_code=5550001112\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QVERIFY_THROWS_EXCEPTION(app::SiteConfigError, app::readSiteConfig(dir.path()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    app::SiteConfig config = app::readSiteConfig(dir.path());
+    QCOMPARE(config.data.user, QStringLiteral("kasa"));
+    QCOMPARE(config.data.password, QStringLiteral("s3cret"));
+    QCOMPARE(config.maintenanceCode, QStringLiteral("5550001112"));
+    QCOMPARE(config.ibmdata.user, QStringLiteral("GENIUS3"));
+    qputenv("KAVRANO_DB_USER", "ortam");
+    QCOMPARE(app::readSiteConfig(dir.path()).data.user, QStringLiteral("ortam"));
+    qunsetenv("KAVRANO_DB_USER");
+}
+
+void ConnectionFileTest::terminalOverride() {
+    qputenv("KAVRANO_TERMINAL", "  KASA-1  ");
+    QCOMPARE(app::terminalId(), QStringLiteral("KASA-1"));
+    qputenv("KAVRANO_TERMINAL", QByteArray(100, 'T'));
+    QCOMPARE(app::terminalId().size(), app::terminalIdMaxLength);
+    qunsetenv("KAVRANO_TERMINAL");
+    const QString machine = app::terminalId();
+    QVERIFY(!machine.isEmpty());
+    QVERIFY(machine.size() <= app::terminalIdMaxLength);
+    QCOMPARE(app::terminalId(), machine); // stable
+}
+
+QTEST_GUILESS_MAIN(ConnectionFileTest)
+#include "tst_connection_file.moc"
