@@ -4,6 +4,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <atomic>
 
 namespace kavrano::db {
 
@@ -16,7 +17,14 @@ static QString errorText(const QSqlError &error) {
     return text;
 }
 
+static std::atomic<quint64> statements{0};
+
+quint64 statementCount() {
+    return statements.load(std::memory_order_relaxed);
+}
+
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const Binds &binds) {
+    statements.fetch_add(1, std::memory_order_relaxed);
     QSqlQuery query(db);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     query.setForwardOnly(true);

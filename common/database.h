@@ -27,6 +27,9 @@ using Binds = QVariantMap; // named placeholder (without ':') -> value
 // back as text (high precision) so that decimals read exactly.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const Binds &binds = {});
 
+// How many statements this process has run: benchmarks report statements per action.
+quint64 statementCount();
+
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const Binds &binds = {});
 

@@ -1,0 +1,32 @@
+// A touch keypad: digits, "00", ".", "Sil", back-space, and the caller's action keys.
+#pragma once
+
+#include <QWidget>
+
+class QGridLayout;
+class QPushButton;
+
+namespace kavrano {
+
+class Keypad : public QWidget {
+    Q_OBJECT
+public:
+    explicit Keypad(QWidget *parent = nullptr);
+    // Adds a wide key in the bottom row (for "Giriş", "Onayla", "Kapat" ...).
+    QPushButton *addActionKey(const QString &caption, const QString &objectName);
+    QPushButton *key(const QString &caption) const; // nullptr when there is none
+
+signals:
+    void keyPressed(const QString &key); // "0".."9", "00", "."
+    void clearPressed();                 // "Sil"
+    void backspacePressed();
+
+private:
+    QGridLayout *grid_;
+    int actionColumn_ = 0;
+};
+
+// A big touch button, as every screen uses them.
+QPushButton *touchButton(const QString &caption, QWidget *parent, int minHeight = 64);
+
+} // namespace kavrano

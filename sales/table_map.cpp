@@ -1,0 +1,3 @@
+#include "sales/table_map.h"
+
+namespace kavrano {} // namespace kavrano
