@@ -1,9 +1,14 @@
 // Kavrano: one copy per terminal.
 #include "app/data_module.h"
+#include "app/login_frm.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
-#include "app/start_frm.h"
 #include "app/terminal_id.h"
+#include "common/session.h"
+#include "common/widgets/task_dialog.h"
+#include "sales/anamenu_frm.h"
+#include "voids/bugs_frm.h"
+#include "voids/sifresor_frm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace kavrano;
 using namespace kavrano::app;
 
 // Start-up messages go to standard error always, and to a dialog where someone can see
@@ -36,6 +42,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
+    // The connection comes first: without it no screen can show anything.
     std::unique_ptr<dravo_data_frm> data;
     try {
         data = std::make_unique<dravo_data_frm>(QDir::currentPath());
@@ -46,9 +53,35 @@ int main(int argc, char *argv[]) {
     }
 
     showSplash();
-    start_frm first(*data, terminal);
-    first.show();
-    const int code = QApplication::exec();
+    int code = 0;
+    {
+        Session session(data->data(), terminal);
+        const QString maintenanceCode = data->site().maintenanceCode;
+        anamenu_frm main(session, [&](int mode) {
+            const PromptOutcome outcome =
+                sifresor_frm::ask(session, mode, QApplication::activeWindow(), maintenanceCode);
+            return PromptAnswer{outcome.passed,
+                                outcome.number ? outcome.number->plainText() : QString(),
+                                outcome.userName(), outcome.user ? outcome.user->role : QString()};
+        });
+        bugs_frm log(data->data(), &main);
+        main.openLog = [&log] { log.exec(); };
+        main.connectRegister = [&data] { data->connectIbmdata(); };
+        QObject::connect(&main, &anamenu_frm::exitRequested, &application, &QApplication::quit);
+
+        login_frm login(data->data(), terminal, data->programDir());
+        QObject::connect(&login, &login_frm::loggedIn, &main,
+                         [&main](const QString &cashier, const QString &hall) {
+                             main.showMaximized();
+                             try {
+                                 main.FormShow(cashier, hall);
+                             } catch (const std::exception &e) {
+                                 TaskDialog::showError(QString::fromUtf8(e.what()), &main);
+                             }
+                         });
+        login.showMaximized();
+        code = QApplication::exec();
+    }
     data->close();
     return code;
 }

@@ -37,6 +37,7 @@ const QList<Verb> &verbs() {
     static const QList<Verb> list = {
         {QStringLiteral("init"), QString(), runInit},
         {QStringLiteral("demo"), QString(), runDemo},
+        {QStringLiteral("map"), QStringLiteral("HALL"), runMap},
     };
     return list;
 }

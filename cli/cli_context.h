@@ -49,5 +49,6 @@ const QList<Verb> &verbs();
 
 int runInit(Context &context, const QStringList &arguments);
 int runDemo(Context &context, const QStringList &arguments);
+int runMap(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

@@ -1,3 +1,155 @@
 #include "sales/table_map.h"
 
-namespace kavrano {} // namespace kavrano
+#include "common/business_time.h"
+#include "common/database.h"
+#include "common/decimal.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace kavrano {
+
+namespace {
+
+const QString blanks = QStringLiteral("     ");
+
+// A colour as stored: the text of an integer.
+std::optional<int> colorOf(const QVariant &value) {
+    bool ok = false;
+    const int color = value.toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(color) : std::nullopt;
+}
+
+// A table's own colour, where "0" means none.
+std::optional<int> tableColorOf(const QVariant &value) {
+    const std::optional<int> color = colorOf(value);
+    return color && *color != 0 ? color : std::nullopt;
+}
+
+int wholeNumber(const QVariant &value) {
+    return int(Decimal::fromVariantOr(value).truncated().toDouble());
+}
+
+// Whole minutes from the last order to now. The order time is a time of day, so an order
+// at 23:55 is 25 minutes old at 00:20.
+std::optional<int> minutesSince(const QString &lastOrder, QTime now) {
+    const std::optional<QTime> since = readTimeText(lastOrder.trimmed());
+    if (!since || !now.isValid())
+        return std::nullopt;
+    int seconds = since->secsTo(now);
+    if (seconds < 0)
+        seconds += 24 * 60 * 60;
+    return seconds / 60;
+}
+
+} // namespace
+
+TableMap buildTableMap(const QSqlDatabase &db, const QString &hall, int columns, QTime now,
+                       const QLocale &locale) {
+    TableMap map;
+    map.hall = hall;
+    map.columns = columns > 0 ? columns : 6;
+
+    QSqlQuery h =
+        db::exec(db,
+                 QStringLiteral("SELECT dcolumn, drow, harffontsize, harfsize, sure, RNK, "
+                                "masaac, view_table FROM Q_Admin "
+                                "WHERE hall_name = :posbak ORDER BY hall_id LIMIT 1"),
+                 {{QStringLiteral("posbak"), hall}});
+    if (!h.next())
+        return map;
+    map.hallFound = true;
+    map.cellWidth = wholeNumber(h.value(0));
+    map.cellHeight = wholeNumber(h.value(1));
+    map.fontSize = wholeNumber(h.value(2));
+    map.freeFontSize = wholeNumber(h.value(3));
+    const std::optional<Decimal> sure = Decimal::fromVariant(h.value(4));
+    const bool overdueOn = sure && !sure->isZero();
+    const std::optional<int> overdueColor = colorOf(h.value(5));
+    const bool newTableCell = h.value(6).toBool();
+    const bool viewTable = h.value(7).toBool();
+
+    // Three statements for the tables, their unsent rows and their last orders, whatever
+    // the number of tables. They are merged here rather than joined in SQL: a join of
+    // these small, fast-changing tables gets a nested-loop plan from stale statistics.
+    const db::Binds binds{{QStringLiteral("posbak"), hall}};
+    QSet<QString> unsent;
+    QSqlQuery u = db::exec(
+        db, QStringLiteral("SELECT DISTINCT masa FROM Q_master_delete WHERE hall_name = :posbak"),
+        binds);
+    while (u.next())
+        unsent.insert(u.value(0).toString());
+    QHash<QString, QString> lastOrders;
+    if (overdueOn && overdueColor) {
+        QSqlQuery o = db::exec(
+            db, QStringLiteral("SELECT masa, sonsip FROM Q_table_time WHERE hall_name = :posbak"),
+            binds);
+        while (o.next())
+            lastOrders.insert(o.value(0).toString(), o.value(1).toString());
+    }
+    // The row "0" only counts for the number of map rows.
+    QSqlQuery t = db::exec(db,
+                           QStringLiteral("SELECT Masa, waiter, HESADI, subtotal, adisyaz, RNK "
+                                          "FROM Q_master_table "
+                                          "WHERE hall_name = :posbak AND Masa IS NOT NULL "
+                                          "ORDER BY coalesce(sira, 0), Q_ID"),
+                           binds);
+    int counted = 0;
+    while (t.next()) {
+        ++counted;
+        const QString masa = t.value(0).toString();
+        if (masa == QLatin1String("0"))
+            continue;
+        MapCell cell;
+        cell.masa = masa;
+        cell.color = tableColorOf(t.value(5));
+        const QString waiter = t.value(1).toString();
+        if (waiter.isEmpty()) {
+            cell.free = true;
+            cell.lines << masa + blanks;
+        } else {
+            const QString customer = t.value(2).toString();
+            const bool showCustomer =
+                viewTable && !customer.isEmpty() && customer != QStringLiteral("Günlük Müsteri");
+            cell.lines << masa + blanks << (showCustomer ? customer : waiter).left(9)
+                       << Decimal::fromVariantOr(t.value(3)).amountText(locale);
+            cell.image = t.value(4).toBool() ? ImageBilled : ImageOpen;
+            if (waiter == QLatin1String("BLOKE"))
+                cell.image = ImageBlocked;
+        }
+        if (unsent.contains(masa))
+            cell.image = ImageUnsent;
+        if (const auto last = lastOrders.constFind(masa); last != lastOrders.cend()) {
+            const std::optional<int> minutes = minutesSince(*last, now);
+            if (minutes && Decimal(*minutes) > *sure)
+                cell.color = overdueColor;
+        }
+        map.cells << cell;
+    }
+    map.rows = (counted + map.columns - 1) / map.columns;
+    if (newTableCell) {
+        ++map.rows;
+        MapCell cell;
+        cell.image = ImageNewTable;
+        map.cells << cell;
+    }
+    return map;
+}
+
+QJsonArray toJson(const TableMap &map) {
+    QJsonArray cells;
+    for (const MapCell &cell : map.cells)
+        cells.append(QJsonObject{
+            {QStringLiteral("masa"), cell.masa},
+            {QStringLiteral("text"), cell.text()},
+            {QStringLiteral("image"),
+             cell.image == NoImage ? QJsonValue(QJsonValue::Null) : QJsonValue(cell.image)},
+            {QStringLiteral("color"),
+             cell.color ? QJsonValue(*cell.color) : QJsonValue(QJsonValue::Null)},
+        });
+    return cells;
+}
+
+} // namespace kavrano

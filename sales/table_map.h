@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTime>
@@ -33,6 +34,7 @@ struct MapCell {
 
 struct TableMap {
     QString hall;
+    bool hallFound = false; // no hall row: an empty map
     int columns = 6;
     int rows = 0;
     int cellWidth = 0;    // dcolumn
@@ -43,9 +45,10 @@ struct TableMap {
 };
 
 // Builds the map of `hall` with `columns` columns (0 or less: 6) as the database holds it
-// now, judging overdue tables against the time of day `now`. Runs a fixed number of
-// statements whatever the number of tables. Throws db::Error.
-TableMap buildTableMap(const QSqlDatabase &db, const QString &hall, int columns, QTime now);
+// now, judging overdue tables against the time of day `now`; amounts in `locale`. Runs a
+// fixed number of statements whatever the number of tables. Throws db::Error.
+TableMap buildTableMap(const QSqlDatabase &db, const QString &hall, int columns, QTime now,
+                       const QLocale &locale = QLocale());
 
 // One object per cell: masa, text, image, color (null when none).
 QJsonArray toJson(const TableMap &map);

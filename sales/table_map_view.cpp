@@ -101,16 +101,22 @@ void TableMapView::showMap(const TableMap &map) {
         cell->setProperty("masa", c.masa);
         cell->setObjectName(c.masa.isEmpty() ? QStringLiteral("cell_new")
                                              : QStringLiteral("cell_") + c.masa);
-        cell->setFixedSize(size);
+        // Only what changed is set again: every setter repaints, and the map refreshes
+        // every two seconds on every terminal.
+        if (cell->size() != size || cell->minimumSize() != size)
+            cell->setFixedSize(size);
         if (cell->text() != c.text())
             cell->setText(c.text());
-        cell->setIcon(stateIcon(c.image));
-        cell->setProperty("image", c.image);
+        if (cell->property("image").toInt() != c.image || cell->icon().isNull() != (c.image < 0)) {
+            cell->setIcon(stateIcon(c.image));
+            cell->setProperty("image", c.image);
+        }
         QFont font = cell->font();
         const int points = c.free ? map.freeFontSize : map.fontSize;
         font.setPointSize(points > 0 ? points : 11);
         font.setBold(c.free);
-        cell->setFont(font);
+        if (cell->font() != font)
+            cell->setFont(font);
         const QString background =
             c.color ? storedColor(*c.color).name() : QStringLiteral("#f4f1ea");
         const QString style =

@@ -1,0 +1,25 @@
+#include "app/login.h"
+
+#include "common/database.h"
+#include "voids/user_check.h"
+
+namespace kavrano::app {
+
+QString wrongCodeText() {
+    return QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password");
+}
+
+Outcome<LoginSession> login(const QSqlDatabase &db, const QString &terminalId,
+                            const QString &entry) {
+    const auto user = findUser(db, entry, UserCheck{Right::None, QStringLiteral("Kasiyer"), {}});
+    if (!user)
+        return Outcome<LoginSession>::refused(
+            {QString(), QString(), wrongCodeText(), QString(), {}});
+    // A terminal without its settings row still logs in; the main screen then has no hall.
+    const QVariant hall = db::scalar(
+        db, QStringLiteral("SELECT dpos FROM Q_admin_c WHERE clnum = :sivasl ORDER BY ID_MS"),
+        {{QStringLiteral("sivasl"), terminalId}});
+    return Outcome<LoginSession>::done({user->name, hall.toString()});
+}
+
+} // namespace kavrano::app

@@ -1,0 +1,485 @@
+#include "sales/anamenu_frm.h"
+
+#include "common/database.h"
+#include "common/widgets/keypad.h"
+#include "common/widgets/task_dialog.h"
+#include "sales/table_map_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavrano {
+
+namespace {
+
+QTableView *makeGrid(QAbstractItemModel *model, QWidget *parent) {
+    auto *view = new QTableView(parent);
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->verticalHeader()->setDefaultSectionSize(34);
+    return view;
+}
+
+} // namespace
+
+anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
+    : QWidget(parent), session_(session), prompt_(std::move(prompt)) {
+    setObjectName(QStringLiteral("anamenu_frm"));
+    setWindowTitle(QStringLiteral("Kavrano"));
+    setStyleSheet(QStringLiteral(
+        "QLineEdit[readOnly=\"true\"] { background: #fffdf6; border: 1px solid #b9b3a4;"
+        " padding: 3px; font-weight: bold; }"
+        "QTabBar::tab { min-height: 36px; min-width: 90px; font-size: 13pt; }"));
+
+    auto *root = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    root->addLayout(left, 3);
+    root->addLayout(right, 2);
+
+    // Operator messages above the map.
+    auto *messageRow = new QHBoxLayout;
+    haberver_ = new QLabel(this);
+    haberver_->setObjectName(QStringLiteral("haberver"));
+    haberver_->setTextFormat(Qt::RichText);
+    haberver_->setStyleSheet(
+        QStringLiteral("background: #fff3b0; border: 1px solid #d9b600; padding: 6px;"));
+    haberverDelete_ = new QToolButton(this);
+    haberverDelete_->setObjectName(QStringLiteral("haberverDelete"));
+    haberverDelete_->setText(QStringLiteral("✕"));
+    haberverDelete_->setMinimumSize(40, 40);
+    connect(haberverDelete_, &QToolButton::clicked, this,
+            [this] { guarded([this] { haberverCanDeleteMessage(); }); });
+    messageRow->addWidget(haberver_, 1);
+    messageRow->addWidget(haberverDelete_);
+    haberver_->hide();
+    haberverDelete_->hide();
+    left->addLayout(messageRow);
+
+    map_ = new TableMapView(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidget(map_);
+    scroll->setWidgetResizable(true);
+    left->addWidget(scroll, 1);
+    connect(map_, &TableMapView::tableClicked, this,
+            [this](const QString &masa) { guarded([this, masa] { tableClicked(masa); }); });
+
+    // The hall list: big items, keys discarded.
+    hallBar_ = new QWidget(this);
+    auto *barLayout = new QHBoxLayout(hallBar_);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    posPanel_ = new QWidget(hallBar_);
+    auto *posLayout = new QVBoxLayout(posPanel_);
+    posLayout->setContentsMargins(0, 0, 0, 0);
+    auto *posTitle = new QLabel(QStringLiteral("POS"), posPanel_);
+    posTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    salonliste_ = new QListWidget(posPanel_);
+    salonliste_->setObjectName(QStringLiteral("salonliste"));
+    salonliste_->setFlow(QListView::LeftToRight);
+    salonliste_->setFixedHeight(70);
+    salonliste_->setSpacing(4);
+    salonliste_->setFocusPolicy(Qt::NoFocus);
+    salonliste_->setStyleSheet(QStringLiteral(
+        "QListWidget::item { min-width: 130px; min-height: 50px; border: 1px solid #8a8578;"
+        " border-radius: 6px; background: #e7e1d2; font-size: 14pt; }"
+        "QListWidget::item:selected { background: #1f3a5f; color: white; }"));
+    connect(salonliste_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        guarded([this, item] { salonlisteSelectItem(item); });
+    });
+    posLayout->addWidget(posTitle);
+    posLayout->addWidget(salonliste_);
+    barLayout->addWidget(posPanel_);
+    left->addWidget(hallBar_);
+
+    // Status panel.
+    auto *status = new QGridLayout;
+    const auto row = [&](int r, const QString &label, std::initializer_list<const char *> names) {
+        status->addWidget(new QLabel(label, this), r, 0);
+        int c = 1;
+        for (const char *name : names)
+            status->addWidget(statusField(name), r, c++);
+    };
+    row(0, QStringLiteral("P.O.S/CSH"), {"pos_ed", "cash_ed"});
+    row(1, QStringLiteral("Garson"), {"garsoncuk"});
+    status->addWidget(new QLabel(QStringLiteral("Cari"), this), 1, 2);
+    status->addWidget(statusField("cari_ed"), 1, 3);
+    row(2, QStringLiteral("No.KuverTtr"), {"adi_ed", "kuv_ed", "ktp"});
+    row(3, QStringLiteral("Saat / Fark"), {"saat", "zaman"});
+    row(4, QStringLiteral("Servis/Gars."), {"servis_ed", "servis_yuz", "ser_man"});
+    row(5, QStringLiteral("İndirim / %"), {"indoran_ed", "ind_ed"});
+    row(6, QStringLiteral("Toplam "), {"toplam_ed"});
+    QFont due = fields_.value(QStringLiteral("toplam_ed"))->font();
+    due.setPointSize(18);
+    fields_.value(QStringLiteral("toplam_ed"))->setFont(due);
+    right->addLayout(status);
+
+    // Pager: the table's detail, and the management page.
+    pager_ = new QTabWidget(this);
+    pager_->setObjectName(QStringLiteral("pager"));
+    auto *detail = new QTabWidget(this);
+    detail->setObjectName(QStringLiteral("mssdetya"));
+    lineModel_ = new QStandardItemModel(0, 7, this);
+    lineModel_->setHorizontalHeaderLabels({QStringLiteral("Ürün Adı"), QStringLiteral("Extra"),
+                                           QStringLiteral("Adet"), QStringLiteral("Toplam"),
+                                           QStringLiteral("Saat"), QStringLiteral("SND"),
+                                           QStringLiteral("Personel")});
+    lines_ = makeGrid(lineModel_, this);
+    lines_->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    lines_->setColumnWidth(0, 200);
+    detail->addTab(lines_, QStringLiteral("Detay"));
+    totalModel_ = new QStandardItemModel(0, 4, this);
+    totalModel_->setHorizontalHeaderLabels({QStringLiteral("Ürün Adi"), QStringLiteral("Adet"),
+                                            QStringLiteral("Maliyet"), QStringLiteral("Tutar")});
+    totals_ = makeGrid(totalModel_, this);
+    totals_->setObjectName(QStringLiteral("detaytop"));
+    detail->addTab(totals_, QStringLiteral("Toplam"));
+    pager_->addTab(detail, QStringLiteral("Detay"));
+
+    syonet_ = new QWidget(this);
+    syonet_->setObjectName(QStringLiteral("syonet"));
+    auto *management = new QGridLayout(syonet_);
+    const auto gauge = [&](int r, const QString &caption, const char *name) {
+        management->addWidget(new QLabel(caption, syonet_), r, 0);
+        auto *bar = new QProgressBar(syonet_);
+        bar->setObjectName(QLatin1String(name));
+        bar->setMinimumHeight(28);
+        management->addWidget(bar, r, 1);
+        return bar;
+    };
+    openGauge_ = gauge(0, QStringLiteral("Açık Masa Tutarı"), "openGauge");
+    openGauge_->setFormat(QStringLiteral("%v"));
+    averageGauge_ = gauge(1, QStringLiteral("Ortalama Adisyon"), "averageGauge");
+    averageGauge_->setFormat(QStringLiteral("%v"));
+    occupancyGauge_ = gauge(2, QStringLiteral("Doluluk %"), "occupancyGauge");
+    for (int i = 0; i < 3; ++i) {
+        auto *bar = gauge(3 + i, QString(), qPrintable(QStringLiteral("seller%1").arg(i)));
+        sellerBars_ << bar;
+    }
+    logs_ = touchButton(QStringLiteral("Loglar"), syonet_);
+    logs_->setObjectName(QStringLiteral("AdvGlowButton12"));
+    connect(logs_, &QPushButton::clicked, this, [this] {
+        openWithCheck(1903, true, [this] {
+            if (openLog)
+                openLog();
+        });
+    });
+    management->addWidget(logs_, 6, 0, 1, 2);
+    management->setRowStretch(7, 1);
+    pager_->addTab(syonet_, QStringLiteral("Yönetim"));
+    right->addWidget(pager_, 1);
+
+    auto *bottom = new QHBoxLayout;
+    kitlepc_ = new QCheckBox(QStringLiteral("Kilit"), this);
+    kitlepc_->setObjectName(QStringLiteral("kitlepc"));
+    kitlepc_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 16pt; }"
+                                           "QCheckBox::indicator { width: 36px; height: 36px; }"));
+    connect(kitlepc_, &QCheckBox::clicked, this, [this] { guarded([this] { kitlepcClick(); }); });
+    btn5_ = touchButton(QStringLiteral("Çıkış"), this);
+    btn5_->setObjectName(QStringLiteral("btn5"));
+    connect(btn5_, &QPushButton::clicked, this, [this] { guarded([this] { btn5Click(); }); });
+    bottom->addWidget(kitlepc_);
+    bottom->addStretch();
+    bottom->addWidget(btn5_);
+    right->addLayout(bottom);
+
+    tmr_ = new QTimer(this);
+    tmr_->setObjectName(QStringLiteral("tmr"));
+    tmr_->setInterval(2000);
+    connect(tmr_, &QTimer::timeout, this, [this] { guarded([this] { tmrTimer(); }); });
+
+    qApp->installEventFilter(this);
+    resize(1280, 800);
+}
+
+QLineEdit *anamenu_frm::statusField(const char *name) {
+    auto *field = new QLineEdit(this);
+    field->setObjectName(QLatin1String(name));
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    fields_.insert(QLatin1String(name), field);
+    return field;
+}
+
+void anamenu_frm::guarded(const std::function<void()> &action) {
+    try {
+        action();
+    } catch (const std::exception &e) {
+        TaskDialog::showError(QString::fromUtf8(e.what()), this);
+    }
+}
+
+void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
+    session_.setHall(hall);
+    session_.setCashier(cashier);
+    for (const char *name : {"toplam_ed", "indoran_ed", "ind_ed", "servis_yuz"})
+        fields_.value(QLatin1String(name))->setText(QStringLiteral("0"));
+    fields_.value(QStringLiteral("pos_ed"))->setText(hall);
+    fields_.value(QStringLiteral("cash_ed"))->setText(cashier);
+
+    salonliste_->clear();
+    const QStringList halls = offeredHalls(session_.db());
+    for (const QString &name : halls)
+        salonliste_->addItem(name);
+    posPanel_->setVisible(halls.size() != 1);
+    // The quick-sale panel comes with order entry; until then the bar holds the hall list.
+    hallBar_->setVisible(posPanel_->isVisibleTo(hallBar_));
+
+    settings_ = readTerminalSettings(session_.db(), session_.terminal());
+    applySettings();
+    pager_->setCurrentIndex(0);
+    if (settings_.registerLink && connectRegister) {
+        try {
+            connectRegister();
+        } catch (const std::exception &) {
+            TaskDialog::ask({QStringLiteral("DIKKAT"),
+                             QString(),
+                             QStringLiteral("IBM Sunucu Baglantı Hatası"),
+                             QString(),
+                             {QStringLiteral("Tamam")}},
+                            this);
+        }
+    }
+    sayfa();
+}
+
+void anamenu_frm::applySettings() {
+    // Management functions; the page itself only with yonetim.
+    logs_->setVisible(settings_.management);
+    const int index = pager_->indexOf(syonet_);
+    pager_->setTabVisible(index, settings_.management);
+}
+
+void anamenu_frm::sayfa() {
+    tmr_->stop();
+    const TableMap map = session_.hall().isEmpty()
+                             ? TableMap{}
+                             : buildTableMap(session_.db(), session_.hall(), settings_.columns,
+                                             QTime::currentTime());
+    map_->showMap(map);
+    tmr_->start();
+}
+
+void anamenu_frm::tmrTimer() {
+    settings_ = readTerminalSettings(session_.db(), session_.terminal());
+    applySettings();
+    if (settings_.management)
+        showGauges();
+    setWindowTitle(windowCaption(session_.db(), session_.hall(), session_.cashier(),
+                                 QDateTime::currentDateTime()));
+    showMessage();
+    sayfa();
+}
+
+void anamenu_frm::showGauges() {
+    try {
+        const Gauges g = readGauges(session_.db());
+        const auto whole = [](const Decimal &d) { return int(d.roundHalfUp().toDouble()); };
+        openGauge_->setMaximum(std::max(1, whole(g.openAmount)));
+        openGauge_->setValue(whole(g.openAmount));
+        averageGauge_->setMaximum(std::max(1, whole(g.averageBill)));
+        averageGauge_->setValue(whole(g.averageBill));
+        occupancyGauge_->setValue(g.occupancy);
+        Decimal capacity;
+        for (const Gauges::Seller &s : g.topSellers)
+            capacity += s.quantity;
+        for (int i = 0; i < sellerBars_.size(); ++i) {
+            QProgressBar *bar = sellerBars_.at(i);
+            bar->setMaximum(std::max(1, whole(capacity)));
+            if (i < g.topSellers.size()) {
+                bar->setValue(whole(g.topSellers.at(i).quantity));
+                bar->setFormat(g.topSellers.at(i).name + QStringLiteral(": %v"));
+            } else {
+                bar->setValue(0);
+                bar->setFormat(QString());
+            }
+        }
+    } catch (const std::exception &) {
+        occupancyGauge_->setValue(0); // the gauges never interrupt the refresh
+    }
+}
+
+void anamenu_frm::showMessage() {
+    const std::optional<OperatorMessage> message = waitingMessage(session_.db());
+    haberver_->setVisible(message.has_value());
+    haberverDelete_->setVisible(message.has_value());
+    shownMessage_ = message ? message->key : 0;
+    if (message)
+        haberver_->setText(messageMarkup(*message));
+}
+
+void anamenu_frm::haberverCanDeleteMessage() {
+    if (shownMessage_ != 0)
+        deleteMessage(session_.db(), shownMessage_);
+    shownMessage_ = 0;
+    haberver_->hide();
+    haberverDelete_->hide();
+}
+
+void anamenu_frm::masa_yenile() {
+    for (const char *name :
+         {"kuv_ed", "indoran_ed", "ind_ed", "servis_ed", "toplam_ed", "servis_yuz"})
+        fields_.value(QLatin1String(name))->setText(QStringLiteral("0"));
+    for (const char *name : {"cari_ed", "garsoncuk", "saat", "adi_ed", "ktp", "ser_man"})
+        fields_.value(QLatin1String(name))->clear();
+    fields_.value(QStringLiteral("pos_ed"))->setText(session_.hall());
+    fields_.value(QStringLiteral("cash_ed"))->setText(session_.cashier());
+    fillLines();
+    if (!session_.table().isEmpty()) {
+        const TableStatus s = readTableStatus(session_.db(), session_.hall(), session_.table());
+        fields_.value(QStringLiteral("garsoncuk"))->setText(s.waiter);
+        fields_.value(QStringLiteral("adi_ed"))->setText(s.billNumber);
+        fields_.value(QStringLiteral("kuv_ed"))->setText(s.covers);
+        fields_.value(QStringLiteral("ktp"))->setText(s.coverAmount);
+        fields_.value(QStringLiteral("cari_ed"))->setText(s.customer);
+        fields_.value(QStringLiteral("saat"))->setText(s.openedAt);
+        fields_.value(QStringLiteral("indoran_ed"))->setText(s.discountPercent);
+        fields_.value(QStringLiteral("servis_ed"))->setText(s.servicePercent);
+        fields_.value(QStringLiteral("ser_man"))->setText(s.manualService);
+        fields_.value(QStringLiteral("ind_ed"))->setText(s.discountAmount.amountText());
+        fields_.value(QStringLiteral("toplam_ed"))->setText(s.amountDue.amountText());
+        fields_.value(QStringLiteral("servis_yuz"))->setText(s.serviceAmount.amountText());
+    }
+    sayfa();
+}
+
+void anamenu_frm::fillLines() {
+    lineModel_->removeRows(0, lineModel_->rowCount());
+    totalModel_->removeRows(0, totalModel_->rowCount());
+    if (session_.table().isEmpty())
+        return;
+    const db::Binds where{{QStringLiteral("h"), session_.hall()},
+                          {QStringLiteral("m"), session_.table()}};
+    QSqlQuery q = db::exec(session_.db(),
+                           QStringLiteral("SELECT ReceteAdi, ozellik, adet, total, sip_time, yaz, "
+                                          "waiter FROM Q_master_detay WHERE hall_name = :h "
+                                          "AND masa = :m ORDER BY QD_ID"),
+                           where);
+    while (q.next()) {
+        const Decimal total = Decimal::fromVariantOr(q.value(3));
+        const bool sent = q.value(5).toBool();
+        QList<QStandardItem *> row{new QStandardItem(q.value(0).toString()),
+                                   new QStandardItem(q.value(1).toString()),
+                                   new QStandardItem(storedText(q.value(2))),
+                                   new QStandardItem(total.amountText()),
+                                   new QStandardItem(q.value(4).toString()),
+                                   new QStandardItem(sent ? QStringLiteral("✓") : QString()),
+                                   new QStandardItem(q.value(6).toString())};
+        // Sent lines on lime; returned (negative) lines on yellow, which wins.
+        const QColor background = total.isNegative() ? QColor(0xff, 0xf1, 0x76)
+                                  : sent             ? QColor(0xcc, 0xff, 0x99)
+                                                     : QColor();
+        for (QStandardItem *item : row)
+            if (background.isValid())
+                item->setBackground(background);
+        row.at(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row.at(3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lineModel_->appendRow(row);
+    }
+    QSqlQuery t = db::exec(session_.db(),
+                           QStringLiteral("SELECT ReceteAdi, sum(adet), sum(mal), sum(total) "
+                                          "FROM Q_master_detay WHERE hall_name = :h AND masa = :m "
+                                          "GROUP BY hall_name, masa, ReceteAdi ORDER BY ReceteAdi"),
+                           where);
+    while (t.next())
+        totalModel_->appendRow(
+            {new QStandardItem(t.value(0).toString()), new QStandardItem(storedText(t.value(1))),
+             new QStandardItem(Decimal::fromVariantOr(t.value(2)).amountText()),
+             new QStandardItem(Decimal::fromVariantOr(t.value(3)).amountText())});
+}
+
+void anamenu_frm::tableClicked(const QString &masa) {
+    session_.setTable(masa);
+    masa_yenile();
+}
+
+void anamenu_frm::salonlisteSelectItem(QListWidgetItem *item) {
+    const QString hall = item->text();
+    session_.setTable(QString());
+    // A hall with a password is shown only once the password is given.
+    const QString password =
+        db::scalar(session_.db(),
+                   QStringLiteral("SELECT hall_pwd FROM Q_Admin WHERE hall_name = :h "
+                                  "ORDER BY hall_id LIMIT 1"),
+                   {{QStringLiteral("h"), hall}})
+            .toString();
+    session_.setHall(hall);
+    if (!password.isEmpty() && !prompt_(998).passed)
+        session_.setHall(QString());
+    masa_yenile();
+}
+
+void anamenu_frm::kitlepcClick() {
+    const PromptAnswer answer = prompt_(5000); // closes only on a cashier's code
+    kitlepc_->setChecked(false);
+    if (answer.passed && !answer.user.isEmpty())
+        session_.setCashier(answer.user);
+    masa_yenile();
+}
+
+void anamenu_frm::btn5Click() {
+    const int answer =
+        TaskDialog::ask({QStringLiteral("DIKKAT"),
+                         QStringLiteral(" Programı Kapatmak İstiyor musunuz ? "),
+                         QStringLiteral("Program Kapatılıyor"),
+                         QStringLiteral("Devam Etmek İçin Onaylayınız"),
+                         {QStringLiteral("Programdan Çıkış"), QStringLiteral("İşlemi İptal Et")}},
+                        this, 0, settings_.dialogTimeoutMs);
+    if (answer != 0)
+        return; // cancelled, or closed by the time-out
+    tmr_->stop();
+    emit exitRequested();
+}
+
+void anamenu_frm::openWithCheck(int mode, bool stopTimer, const std::function<void()> &open) {
+    guarded([&] {
+        if (!prompt_(mode).passed)
+            return;
+        if (stopTimer)
+            tmr_->stop();
+        open();
+        if (stopTimer)
+            tmr_->start();
+    });
+}
+
+bool anamenu_frm::eventFilter(QObject *watched, QEvent *event) {
+    // The screen sees keys before its controls: the third Enter since the start opens the
+    // terminal settings after the maintenance code.
+    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
+            watched == (QApplication::focusWidget()
+                            ? static_cast<QObject *>(QApplication::focusWidget())
+                            : static_cast<QObject *>(window()))) {
+            if (++enterKeys_ == 3) {
+                guarded([this] {
+                    // The prompt itself checks the maintenance code.
+                    if (prompt_(3456).passed && openTerminalSettings)
+                        openTerminalSettings();
+                });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kavrano

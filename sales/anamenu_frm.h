@@ -1,0 +1,112 @@
+// The main screen: the hall's table map, the status of the selected table, the hall list,
+// the management page, and the buttons that open the other screens.
+#pragma once
+
+#include "common/session.h"
+#include "sales/main_screen_data.h"
+
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QPushButton;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace kavrano {
+
+class TableMapView;
+
+// What the authorisation prompt answered: passed or not, and who.
+struct PromptAnswer {
+    bool passed = false;
+    QString entry;
+    QString user;
+    QString role;
+};
+
+class anamenu_frm : public QWidget {
+    Q_OBJECT
+public:
+    using Prompt = std::function<PromptAnswer(int mode)>;
+
+    // `prompt` opens the authorisation prompt in a mode and tells whether it passed.
+    anamenu_frm(Session &session, Prompt prompt, QWidget *parent = nullptr);
+
+    // The start of the session, once the cashier has logged in.
+    void FormShow(const QString &cashier, const QString &hall);
+    // Rebuilds the map of the current hall.
+    void sayfa();
+    // Reloads the current table's status and buttons, then the map.
+    void masa_yenile();
+
+    Session &session() { return session_; }
+    TableMapView *map() const { return map_; }
+    QTimer *timer() const { return tmr_; }
+    const TerminalSettings &settings() const { return settings_; }
+
+    // Screens that later work adds are opened through these hooks.
+    std::function<void()> openLog;              // "Loglar"
+    std::function<void()> openTerminalSettings; // the hidden shortcut and "Kullanıcı Ayarları"
+    std::function<void()> connectRegister;      // the register back office, when ibmaktar
+
+signals:
+    void exitRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void tmrTimer();
+    void salonlisteSelectItem(QListWidgetItem *item);
+    void kitlepcClick();
+    void btn5Click();
+    void tableClicked(const QString &masa);
+    void haberverCanDeleteMessage();
+    void openWithCheck(int mode, bool stopTimer, const std::function<void()> &open);
+    void applySettings();
+    void showGauges();
+    void showMessage();
+    void fillLines();
+    // Runs an action; an error it does not handle ends it and shows the standard error box.
+    void guarded(const std::function<void()> &action);
+    QLineEdit *statusField(const char *name);
+
+    Session &session_;
+    Prompt prompt_;
+    TerminalSettings settings_;
+    int enterKeys_ = 0;
+    qint64 shownMessage_ = 0;
+
+    TableMapView *map_;
+    QTimer *tmr_;
+    QListWidget *salonliste_;
+    QWidget *posPanel_;
+    QWidget *hallBar_;
+    QTabWidget *pager_;
+    QWidget *syonet_;
+    QTableView *lines_;
+    QStandardItemModel *lineModel_;
+    QTableView *totals_;
+    QStandardItemModel *totalModel_;
+    QLabel *haberver_;
+    QToolButton *haberverDelete_;
+    QCheckBox *kitlepc_;
+    QPushButton *btn5_;
+    QPushButton *logs_;
+    QProgressBar *openGauge_;
+    QProgressBar *averageGauge_;
+    QProgressBar *occupancyGauge_;
+    QList<QProgressBar *> sellerBars_;
+    QHash<QString, QLineEdit *> fields_;
+};
+
+} // namespace kavrano

@@ -1,0 +1,215 @@
+// The main screen offscreen, on the demo restaurant: its controls clicked for real.
+#include "sales/anamenu_frm.h"
+#include "sales/table_map_view.h"
+#include "schema/demo_restaurant.h"
+#include "tests/fixtures/scratch_database.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace kavrano;
+
+namespace {
+
+// Clicks a button of the dialog that opens next.
+void answerNextDialog(const QString &caption) {
+    QTimer::singleShot(0, [caption] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("TaskDialog") && w->isVisible())
+                for (QPushButton *b : w->findChildren<QPushButton *>())
+                    if (b->text() == caption) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return;
+                    }
+    });
+}
+
+struct Screen {
+    test::ScratchDatabase scratch{db::Engine::SQLite};
+    Session session{scratch.db(), QStringLiteral("TERM")};
+    QList<int> modes;            // prompts opened, in order
+    QList<PromptAnswer> answers; // what they answer
+    anamenu_frm screen{session, [this](int mode) {
+                           modes << mode;
+                           return answers.isEmpty() ? PromptAnswer{} : answers.takeFirst();
+                       }};
+    Screen() {
+        schema::fillDemo(scratch.db(), QStringLiteral("TERM"));
+        screen.show();
+    }
+    QListWidgetItem *hall(const QString &name) {
+        auto *list = screen.findChild<QListWidget *>(QStringLiteral("salonliste"));
+        return list->findItems(name, Qt::MatchExactly).value(0);
+    }
+    QString field(const char *name) {
+        return screen.findChild<QLineEdit *>(QLatin1String(name))->text();
+    }
+};
+
+} // namespace
+
+class AnamenuTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startShowsTheDefaultHall();
+    void hallWithPassword_data();
+    void hallWithPassword();
+    void selectingATableFillsTheStatus();
+    void lockChangesTheCashier();
+    void messagesAreEscapedAndDeletedByKey();
+    void exitAsksFirst();
+    void managementNeedsTheSetting();
+};
+
+void AnamenuTest::startShowsTheDefaultHall() {
+    Screen s;
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    QCOMPARE(s.screen.map()->cellCount(), 12);
+    QCOMPARE(s.field("pos_ed"), QStringLiteral("SALON"));
+    QCOMPARE(s.field("cash_ed"), QStringLiteral("Kasiyer Ayşe"));
+    QVERIFY(s.screen.timer()->isActive());
+    QCOMPARE(s.screen.timer()->interval(), 2000);
+    QTest::mouseClick(s.screen.findChild<QListWidget *>(QStringLiteral("salonliste"))->viewport(),
+                      Qt::LeftButton, {},
+                      s.screen.findChild<QListWidget *>(QStringLiteral("salonliste"))
+                          ->visualItemRect(s.hall(QStringLiteral("BAR")))
+                          .center());
+    QCOMPARE(s.session.hall(), QStringLiteral("BAR"));
+    QCOMPARE(s.screen.map()->cellCount(), 6);
+    QVERIFY(s.modes.isEmpty()); // no password on the bar
+}
+
+void AnamenuTest::hallWithPassword_data() {
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("right password") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void AnamenuTest::hallWithPassword() {
+    QFETCH(bool, passes);
+    Screen s;
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_Admin SET hall_pwd = '77' "
+                                            "WHERE hall_name = 'BAR'"));
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    s.answers << PromptAnswer{passes, passes ? QStringLiteral("77") : QStringLiteral("0"), {}, {}};
+    auto *list = s.screen.findChild<QListWidget *>(QStringLiteral("salonliste"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(s.hall(QStringLiteral("BAR"))).center());
+    QCOMPARE(s.modes, QList<int>{998});
+    QCOMPARE(s.session.hall(), passes ? QStringLiteral("BAR") : QString());
+    QCOMPARE(s.screen.map()->cellCount(), passes ? 6 : 0);
+}
+
+void AnamenuTest::selectingATableFillsTheStatus() {
+    Screen s;
+    db::exec(s.scratch.db(),
+             QStringLiteral("UPDATE Q_master_table SET waiter = 'Garson Elif', pax = 2, "
+                            "subtotal = 1234.5, total = 1234.5, adisyaz = :t, Adsno = 41 "
+                            "WHERE hall_name = 'SALON' AND Masa = '3'"),
+             {{QStringLiteral("t"), true}});
+    db::exec(s.scratch.db(),
+             QStringLiteral("INSERT INTO Q_master_detay (hall_name, masa, ReceteAdi, adet, total, "
+                            "yaz, waiter) VALUES ('SALON', '3', 'Izgara Köfte', 2, 640, :y, "
+                            "'Garson Elif'), ('SALON', '3', 'Ayran', -1, -35, :n, 'Garson Elif')"),
+             {{QStringLiteral("y"), true}, {QStringLiteral("n"), false}});
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    QTest::mouseClick(s.screen.map()->cellOf(QStringLiteral("3")), Qt::LeftButton);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(s.session.table(), QStringLiteral("3"));
+    QCOMPARE(s.field("garsoncuk"), QStringLiteral("Garson Elif"));
+    QCOMPARE(s.field("adi_ed"), QStringLiteral("41"));
+    QCOMPARE(s.field("kuv_ed"), QStringLiteral("2"));
+    QCOMPARE(s.field("toplam_ed"), QStringLiteral("1.234,50"));
+    auto *lines = s.screen.findChild<QTableView *>(QStringLiteral("cxGrid1DBTableView1"));
+    QCOMPARE(lines->model()->rowCount(), 2);
+    QCOMPARE(lines->model()->index(0, 0).data().toString(), QStringLiteral("Izgara Köfte"));
+    // Sent on lime, returned on yellow.
+    QCOMPARE(lines->model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
+             QColor(0xcc, 0xff, 0x99));
+    QCOMPARE(lines->model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
+             QColor(0xff, 0xf1, 0x76));
+}
+
+void AnamenuTest::lockChangesTheCashier() {
+    Screen s;
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    s.answers << PromptAnswer{true, QStringLiteral("4444"), QStringLiteral("Kasiyer Veli"),
+                              QStringLiteral("Kasiyer")};
+    auto *lock = s.screen.findChild<QCheckBox *>(QStringLiteral("kitlepc"));
+    QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(10, lock->height() / 2));
+    QCOMPARE(s.modes, QList<int>{5000});
+    QCOMPARE(s.session.cashier(), QStringLiteral("Kasiyer Veli"));
+    QCOMPARE(s.field("cash_ed"), QStringLiteral("Kasiyer Veli"));
+    QVERIFY(!lock->isChecked());
+}
+
+void AnamenuTest::messagesAreEscapedAndDeletedByKey() {
+    Screen s;
+    for (const char *text : {"<b>Mutfak</b> kapanıyor", "ikinci"})
+        db::exec(s.scratch.db(),
+                 QStringLiteral("INSERT INTO mesaj (kime, mesaj) VALUES "
+                                "('KASA 1', :m)"),
+                 {{QStringLiteral("m"), QString::fromUtf8(text)}});
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    QSignalSpy ticks(s.screen.timer(), &QTimer::timeout);
+    QVERIFY(ticks.wait(3000));
+    auto *label = s.screen.findChild<QLabel *>(QStringLiteral("haberver"));
+    QVERIFY(label->isVisible());
+    QVERIFY(label->text().contains(QStringLiteral("&lt;b&gt;Mutfak&lt;/b&gt; kapanıyor")));
+    QVERIFY(
+        s.screen.windowTitle().contains(QStringLiteral("Açık-Masa : 0   Cashier: Kasiyer Ayşe")));
+    QTest::mouseClick(s.screen.findChild<QToolButton *>(QStringLiteral("haberverDelete")),
+                      Qt::LeftButton);
+    QCOMPARE(db::scalar(s.scratch.db(), QStringLiteral("SELECT mesaj FROM mesaj")).toString(),
+             QStringLiteral("ikinci"));
+}
+
+void AnamenuTest::exitAsksFirst() {
+    Screen s;
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    QSignalSpy exits(&s.screen, &anamenu_frm::exitRequested);
+    auto *exit = s.screen.findChild<QPushButton *>(QStringLiteral("btn5"));
+    answerNextDialog(QStringLiteral("İşlemi İptal Et"));
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QCOMPARE(exits.count(), 0);
+    answerNextDialog(QStringLiteral("Programdan Çıkış"));
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QCOMPARE(exits.count(), 1);
+}
+
+void AnamenuTest::managementNeedsTheSetting() {
+    Screen s;
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_admin_c SET yonetim = :f"),
+             {{QStringLiteral("f"), false}});
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    QVERIFY(!s.screen.findChild<QPushButton *>(QStringLiteral("AdvGlowButton12"))->isVisible());
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_admin_c SET yonetim = :t"),
+             {{QStringLiteral("t"), true}});
+    bool opened = false;
+    s.screen.openLog = [&] { opened = true; };
+    s.answers << PromptAnswer{true, QStringLiteral("9999"), QStringLiteral("Yönetici"),
+                              QStringLiteral("Admin")};
+    QSignalSpy ticks(s.screen.timer(), &QTimer::timeout);
+    QVERIFY(ticks.wait(3000));
+    auto *pager = s.screen.findChild<QTabWidget *>(QStringLiteral("pager"));
+    pager->setCurrentWidget(s.screen.findChild<QWidget *>(QStringLiteral("syonet")));
+    auto *logs = s.screen.findChild<QPushButton *>(QStringLiteral("AdvGlowButton12"));
+    QVERIFY(logs->isVisible());
+    QTest::mouseClick(logs, Qt::LeftButton);
+    QCOMPARE(s.modes, QList<int>{1903});
+    QVERIFY(opened);
+}
+
+QTEST_MAIN(AnamenuTest)
+#include "tst_anamenu.moc"

@@ -1,0 +1,46 @@
+// The audit log Q_bugs: the entry most screens write (gunluk), and the rows the log viewer
+// shows.
+#pragma once
+
+#include "common/decimal.h"
+#include "common/session.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace kavrano {
+
+// What a writer records. Each writer fills the fields it uses; the others stay empty (0).
+struct AuditSlots {
+    QString reason;   // sebep: "Fiyat Değişim", "U.Trans", "HESAP ODEME", ...
+    QString product;  // URUN_ADI
+    Decimal quantity; // ADET, or the new value of a changed amount
+    QString detail;   // deta
+    Decimal discount; // indirim
+    Decimal service;  // servis
+};
+
+// Writes one Q_bugs row for the session's hall and table, naming Session::actingUser(),
+// with the table header's total and bill number. Texts longer than their column are cut.
+// Never throws: a failure is reported by qWarning and the result false, and inside the
+// caller's transaction it leaves that transaction usable.
+bool gunluk(const Session &session, const AuditSlots &entry,
+            const QDateTime &now = QDateTime::currentDateTime());
+
+// The columns the log viewer shows, in order, with their captions.
+struct AuditColumn {
+    QString name;
+    QString caption;
+};
+const QList<AuditColumn> &auditLogColumns();
+
+// The rows of one day (every row when `day` is empty), one value per auditLogColumns()
+// entry: GUN as QDateTime, numbers as Decimal text, the rest as text. Oldest first.
+// Throws db::Error.
+QList<QVariantList> readAuditLog(const QSqlDatabase &db, std::optional<QDate> day);
+
+} // namespace kavrano

@@ -1,0 +1,162 @@
+#include "voids/sifresor_frm.h"
+
+#include "common/widgets/keypad.h"
+#include "common/widgets/task_dialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace kavrano {
+
+namespace {
+
+// Keys typed on a real keyboard go through the same rules as the touch keys.
+class EntryKeys : public QObject {
+public:
+    EntryKeys(QObject *parent, std::function<void(QKeyEvent *)> handle)
+        : QObject(parent), handle_(std::move(handle)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Backspace:
+        case Qt::Key_Period:
+        case Qt::Key_0:
+        case Qt::Key_1:
+        case Qt::Key_2:
+        case Qt::Key_3:
+        case Qt::Key_4:
+        case Qt::Key_5:
+        case Qt::Key_6:
+        case Qt::Key_7:
+        case Qt::Key_8:
+        case Qt::Key_9:
+            handle_(key);
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    std::function<void(QKeyEvent *)> handle_;
+};
+
+} // namespace
+
+sifresor_frm::sifresor_frm(Session &session, const QString &maintenanceCode, QWidget *parent)
+    : QDialog(parent), prompt_(session, maintenanceCode), title_(new QLabel(this)),
+      entry_(new QLineEdit(this)), keypad_(new Keypad(this)) {
+    setObjectName(QStringLiteral("sifresor_frm"));
+    setWindowTitle(QStringLiteral("Kod"));
+    setModal(true);
+
+    title_->setObjectName(QStringLiteral("lblBaslik"));
+    title_->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title_->font();
+    titleFont.setPointSize(20);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+
+    // Read-only: every change goes through the keypad rules, typed or touched.
+    entry_->setObjectName(QStringLiteral("edSifre"));
+    entry_->setReadOnly(true);
+    entry_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    entry_->setMinimumHeight(64);
+    QFont entryFont = entry_->font();
+    entryFont.setPointSize(28);
+    entryFont.setBold(true);
+    entry_->setFont(entryFont);
+    entry_->installEventFilter(new EntryKeys(this, [this](QKeyEvent *key) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            guarded([this] { return prompt_.confirm(); });
+        else if (key->key() == Qt::Key_Backspace)
+            guarded([this] { return prompt_.backspace(); });
+        else
+            guarded([this, text = key->text()] { return prompt_.press(text); });
+    }));
+
+    QPushButton *confirmKey =
+        keypad_->addActionKey(QStringLiteral("Onayla"), QStringLiteral("btnOnayla"));
+    QPushButton *closeKey =
+        keypad_->addActionKey(QStringLiteral("Kapat"), QStringLiteral("btnKapat"));
+    for (QPushButton *b : keypad_->findChildren<QPushButton *>())
+        b->setAutoDefault(false); // Enter belongs to the entry
+    connect(keypad_, &Keypad::keyPressed, this,
+            [this](const QString &key) { guarded([this, key] { return prompt_.press(key); }); });
+    connect(keypad_, &Keypad::backspacePressed, this,
+            [this] { guarded([this] { return prompt_.backspace(); }); });
+    connect(keypad_, &Keypad::clearPressed, this, [this] {
+        prompt_.clear();
+        refresh();
+    });
+    connect(confirmKey, &QPushButton::clicked, this,
+            [this] { guarded([this] { return prompt_.confirm(); }); });
+    connect(closeKey, &QPushButton::clicked, this,
+            [this] { guarded([this] { return prompt_.close(); }); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title_);
+    layout->addWidget(entry_);
+    layout->addWidget(keypad_);
+}
+
+void sifresor_frm::start(int mode) {
+    prompt_.start(mode);
+    outcome_ = {};
+    refresh();
+    entry_->setFocus();
+}
+
+PromptOutcome sifresor_frm::run(int mode) {
+    start(mode);
+    exec();
+    return outcome_;
+}
+
+PromptOutcome sifresor_frm::ask(Session &session, int mode, QWidget *parent,
+                                const QString &maintenanceCode) {
+    sifresor_frm dialog(session, maintenanceCode, parent);
+    return dialog.run(mode);
+}
+
+void sifresor_frm::reject() {
+    guarded([this] { return prompt_.close(); });
+}
+
+void sifresor_frm::guarded(const std::function<PromptOutcome()> &step) {
+    try {
+        apply(step());
+    } catch (const std::exception &e) {
+        // The check could not be made; the prompt stays open for another try.
+        refresh();
+        TaskDialog::showError(QString::fromStdString(e.what()), this);
+    }
+}
+
+void sifresor_frm::apply(const PromptOutcome &result) {
+    refresh();
+    if (!result.closes) {
+        entry_->setFocus();
+        return;
+    }
+    outcome_ = result;
+    done(result.passed ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void sifresor_frm::refresh() {
+    title_->setText(prompt_.title());
+    entry_->setEchoMode(prompt_.masked() ? QLineEdit::Password : QLineEdit::Normal);
+    entry_->setText(prompt_.entry());
+}
+
+} // namespace kavrano
