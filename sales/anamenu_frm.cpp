@@ -143,13 +143,18 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                                            QStringLiteral("Personel")});
     lines_ = makeGrid(lineModel_, this);
     lines_->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
-    lines_->setColumnWidth(0, 200);
+    lines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    const int widths[] = {0, 80, 45, 80, 70, 40, 100};
+    for (int c = 1; c < 7; ++c)
+        lines_->setColumnWidth(c, widths[c]);
     detail->addTab(lines_, QStringLiteral("Detay"));
     totalModel_ = new QStandardItemModel(0, 4, this);
     totalModel_->setHorizontalHeaderLabels({QStringLiteral("Ürün Adi"), QStringLiteral("Adet"),
                                             QStringLiteral("Maliyet"), QStringLiteral("Tutar")});
     totals_ = makeGrid(totalModel_, this);
     totals_->setObjectName(QStringLiteral("detaytop"));
+    totals_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    totals_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     detail->addTab(totals_, QStringLiteral("Toplam"));
     pager_->addTab(detail, QStringLiteral("Detay"));
 
@@ -236,8 +241,11 @@ void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
 
     salonliste_->clear();
     const QStringList halls = offeredHalls(session_.db());
-    for (const QString &name : halls)
+    for (const QString &name : halls) {
         salonliste_->addItem(name);
+        if (name == hall)
+            salonliste_->setCurrentRow(salonliste_->count() - 1);
+    }
     posPanel_->setVisible(halls.size() != 1);
     // The quick-sale panel comes with order entry; until then the bar holds the hall list.
     hallBar_->setVisible(posPanel_->isVisibleTo(hallBar_));
