@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -28,6 +29,13 @@ static void tell(const QString &text, bool dialog) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kavrano"), text, QMessageBox::Ok);
     QTimer::singleShot(8000, &box, &QMessageBox::accept);
     box.exec();
+}
+
+// Terminals are kiosks, often without a window manager to maximise for us.
+static void fillScreen(QWidget &screen) {
+    if (const QScreen *display = QGuiApplication::primaryScreen())
+        screen.setGeometry(display->availableGeometry());
+    screen.showMaximized();
 }
 
 int main(int argc, char *argv[]) {
@@ -72,14 +80,14 @@ int main(int argc, char *argv[]) {
         login_frm login(data->data(), terminal, data->programDir());
         QObject::connect(&login, &login_frm::loggedIn, &main,
                          [&main](const QString &cashier, const QString &hall) {
-                             main.showMaximized();
+                             fillScreen(main);
                              try {
                                  main.FormShow(cashier, hall);
                              } catch (const std::exception &e) {
                                  TaskDialog::showError(QString::fromUtf8(e.what()), &main);
                              }
                          });
-        login.showMaximized();
+        fillScreen(login);
         code = QApplication::exec();
     }
     data->close();

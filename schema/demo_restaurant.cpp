@@ -177,7 +177,7 @@ Outcome<DemoSummary> fillDemo(const QSqlDatabase &db, const QString &terminalId)
                 {QStringLiteral("adisyonyaz"), true},
                 {QStringLiteral("sure"), 30},
                 {QStringLiteral("RNK"), QStringLiteral("33023")},
-                {QStringLiteral("dcolumn"), 122},
+                {QStringLiteral("dcolumn"), 116},
                 {QStringLiteral("drow"), 110},
                 {QStringLiteral("harfsize"), 18},
                 {QStringLiteral("harffontsize"), 11},
