@@ -23,17 +23,6 @@ namespace {
 const QTime serviceNow(21, 0);
 const int columns = 10;
 
-void insertRow(const QSqlDatabase &db, const QString &table, const db::Binds &row) {
-    QStringList marks;
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        marks << QLatin1Char(':') + it.key();
-    db::exec(
-        db,
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, row.keys().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-        row);
-}
-
 // A hall in the middle of an evening: about 40% of the tables open with 3 to 15 lines, a
 // quarter of those billed, a third with items waiting for the kitchen, last orders up to
 // 90 minutes back (the hall colours after 30), a few blocked tables and named customers.
@@ -49,20 +38,20 @@ QStringList fillHall(const QSqlDatabase &db, const QString &hall, int tables,
         {"6001", "Bira 50 cl"},
     };
     db::Transaction tx(db);
-    insertRow(db, QStringLiteral("Q_Admin"),
-              {{QStringLiteral("hall_name"), hall},
-               {QStringLiteral("view_table"), true},
-               {QStringLiteral("sure"), 30},
-               {QStringLiteral("RNK"), QStringLiteral("33023")},
-               {QStringLiteral("masaac"), true},
-               {QStringLiteral("dcolumn"), 110},
-               {QStringLiteral("drow"), 80},
-               {QStringLiteral("harffontsize"), 11},
-               {QStringLiteral("harfsize"), 14}});
-    insertRow(db, QStringLiteral("Q_master_table"),
-              {{QStringLiteral("hall_name"), hall},
-               {QStringLiteral("Masa"), QStringLiteral("0")},
-               {QStringLiteral("sira"), 0}});
+    db::insertRow(db, QStringLiteral("Q_Admin"),
+                  {{QStringLiteral("hall_name"), hall},
+                   {QStringLiteral("view_table"), true},
+                   {QStringLiteral("sure"), 30},
+                   {QStringLiteral("RNK"), QStringLiteral("33023")},
+                   {QStringLiteral("masaac"), true},
+                   {QStringLiteral("dcolumn"), 110},
+                   {QStringLiteral("drow"), 80},
+                   {QStringLiteral("harffontsize"), 11},
+                   {QStringLiteral("harfsize"), 14}});
+    db::insertRow(db, QStringLiteral("Q_master_table"),
+                  {{QStringLiteral("hall_name"), hall},
+                   {QStringLiteral("Masa"), QStringLiteral("0")},
+                   {QStringLiteral("sira"), 0}});
     QStringList open;
     for (int n = 1; n <= tables; ++n) {
         const QString masa = QString::number(n);
@@ -81,23 +70,23 @@ QStringList fillHall(const QSqlDatabase &db, const QString &hall, int tables,
                 const int price = 25 + 5 * random.bounded(60);
                 total += price;
                 at = at.addSecs(60 * random.bounded(1, 6));
-                insertRow(db, QStringLiteral("Q_master_detay"),
-                          {{QStringLiteral("hall_name"), hall},
-                           {QStringLiteral("masa"), masa},
-                           {QStringLiteral("ReceteKodu"), QString::fromUtf8(dish[0])},
-                           {QStringLiteral("ReceteAdi"), QString::fromUtf8(dish[1])},
-                           {QStringLiteral("adet"), 1},
-                           {QStringLiteral("total"), price},
-                           {QStringLiteral("yaz"), true},
-                           {QStringLiteral("sip_time"), timeText(at)}});
+                db::insertRow(db, QStringLiteral("Q_master_detay"),
+                              {{QStringLiteral("hall_name"), hall},
+                               {QStringLiteral("masa"), masa},
+                               {QStringLiteral("ReceteKodu"), QString::fromUtf8(dish[0])},
+                               {QStringLiteral("ReceteAdi"), QString::fromUtf8(dish[1])},
+                               {QStringLiteral("adet"), 1},
+                               {QStringLiteral("total"), price},
+                               {QStringLiteral("yaz"), true},
+                               {QStringLiteral("sip_time"), timeText(at)}});
             }
             if (random.bounded(3) == 0)
                 for (int k = random.bounded(1, 5); k > 0; --k)
-                    insertRow(db, QStringLiteral("Q_master_delete"),
-                              {{QStringLiteral("hall_name"), hall},
-                               {QStringLiteral("masa"), masa},
-                               {QStringLiteral("ReceteKodu"), QStringLiteral("4001")},
-                               {QStringLiteral("adet"), 1}});
+                    db::insertRow(db, QStringLiteral("Q_master_delete"),
+                                  {{QStringLiteral("hall_name"), hall},
+                                   {QStringLiteral("masa"), masa},
+                                   {QStringLiteral("ReceteKodu"), QStringLiteral("4001")},
+                                   {QStringLiteral("adet"), 1}});
             row.insert(QStringLiteral("waiter"), QString::fromUtf8(waiters[random.bounded(3)]));
             row.insert(QStringLiteral("HESADI"), random.bounded(5) == 0
                                                      ? QStringLiteral("Ahmet Yılmaz")
@@ -110,7 +99,7 @@ QStringList fillHall(const QSqlDatabase &db, const QString &hall, int tables,
         } else if (random.bounded(50) == 0) {
             row.insert(QStringLiteral("waiter"), QStringLiteral("BLOKE"));
         }
-        insertRow(db, QStringLiteral("Q_master_table"), row);
+        db::insertRow(db, QStringLiteral("Q_master_table"), row);
     }
     tx.commit();
     return open;

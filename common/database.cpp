@@ -48,6 +48,26 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const Binds &binds) 
     return query.next() ? query.value(0) : QVariant();
 }
 
+void insertRow(const QSqlDatabase &db, const QString &table, const Binds &row) {
+    QStringList columns;
+    QStringList marks;
+    Binds binds;
+    int n = 0;
+    for (auto it = row.cbegin(); it != row.cend(); ++it, ++n) {
+        const QString mark = QStringLiteral("v%1").arg(n);
+        columns << identifier(it.key());
+        marks << QLatin1Char(':') + mark;
+        binds.insert(mark, it.value().metaType().id() == QMetaType::Double
+                               ? QVariant(QString::number(it.value().toDouble(), 'g', 15))
+                               : it.value());
+    }
+    exec(db,
+         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+             .arg(identifier(table), columns.join(QStringLiteral(", ")),
+                  marks.join(QStringLiteral(", "))),
+         binds);
+}
+
 qint64 insertReturningKey(const QSqlDatabase &db, const QString &insertSql,
                           const QString &keyColumn, const Binds &binds) {
     const QVariant key =

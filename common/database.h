@@ -33,6 +33,11 @@ quint64 statementCount();
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const Binds &binds = {});
 
+// Inserts one row of named columns; the table and column names come from code, the values
+// are bound. A double is bound as its shortest text, so PostgreSQL's numeric keeps 14.4 as
+// 14.4.
+void insertRow(const QSqlDatabase &db, const QString &table, const Binds &row);
+
 // Runs an INSERT ... RETURNING key and gives the new key.
 qint64 insertReturningKey(const QSqlDatabase &db, const QString &insertSql,
                           const QString &keyColumn, const Binds &binds = {});

@@ -9,26 +9,8 @@ namespace kavrano::schema {
 
 namespace {
 
-// Inserts one row; column names come from this file, values are bound.
 void insert(const QSqlDatabase &db, const char *table, const QVariantMap &row) {
-    QStringList columns;
-    QStringList marks;
-    db::Binds binds;
-    int n = 0;
-    for (auto it = row.cbegin(); it != row.cend(); ++it, ++n) {
-        columns << db::identifier(it.key());
-        marks << QStringLiteral(":v%1").arg(n);
-        // Figures go as their shortest text, so that PostgreSQL's numeric keeps 14.4 as 14.4.
-        const QVariant value = it.value().metaType().id() == QMetaType::Double
-                                   ? QVariant(QString::number(it.value().toDouble(), 'g', 15))
-                                   : it.value();
-        binds.insert(QStringLiteral("v%1").arg(n), value);
-    }
-    db::exec(db,
-             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(QLatin1String(table), columns.join(QStringLiteral(", ")),
-                      marks.join(QStringLiteral(", "))),
-             binds);
+    db::insertRow(db, QLatin1String(table), row);
 }
 
 QString s(const char *utf8) {

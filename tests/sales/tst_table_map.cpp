@@ -47,62 +47,51 @@ struct MapCase {
 
 const int hallColor = 255;
 
-void insertRow(const QSqlDatabase &db, const QString &table, const db::Binds &row) {
-    QStringList marks;
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        marks << QLatin1Char(':') + it.key();
-    db::exec(
-        db,
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, row.keys().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-        row);
-}
-
 void addHall(const QSqlDatabase &db, const QString &hall, const MapCase &c) {
-    insertRow(db, QStringLiteral("Q_Admin"),
-              {{QStringLiteral("hall_name"), hall},
-               {QStringLiteral("view_table"), c.viewTable},
-               {QStringLiteral("sure"), c.sure},
-               {QStringLiteral("RNK"), QString::number(hallColor)},
-               {QStringLiteral("masaac"), c.masaac},
-               {QStringLiteral("dcolumn"), 110},
-               {QStringLiteral("drow"), 80},
-               {QStringLiteral("harffontsize"), 12},
-               {QStringLiteral("harfsize"), 16}});
+    db::insertRow(db, QStringLiteral("Q_Admin"),
+                  {{QStringLiteral("hall_name"), hall},
+                   {QStringLiteral("view_table"), c.viewTable},
+                   {QStringLiteral("sure"), c.sure},
+                   {QStringLiteral("RNK"), QString::number(hallColor)},
+                   {QStringLiteral("masaac"), c.masaac},
+                   {QStringLiteral("dcolumn"), 110},
+                   {QStringLiteral("drow"), 80},
+                   {QStringLiteral("harffontsize"), 12},
+                   {QStringLiteral("harfsize"), 16}});
 }
 
 // Tables are inserted from the last number down, so their keys run against `sira`.
 void addTables(const QSqlDatabase &db, const QString &hall, int count, bool zeroRow) {
     for (int n = count; n >= 1; --n)
-        insertRow(db, QStringLiteral("Q_master_table"),
-                  {{QStringLiteral("hall_name"), hall},
-                   {QStringLiteral("Masa"), QString::number(n)},
-                   {QStringLiteral("RNK"), QStringLiteral("0")},
-                   {QStringLiteral("sira"), n}});
+        db::insertRow(db, QStringLiteral("Q_master_table"),
+                      {{QStringLiteral("hall_name"), hall},
+                       {QStringLiteral("Masa"), QString::number(n)},
+                       {QStringLiteral("RNK"), QStringLiteral("0")},
+                       {QStringLiteral("sira"), n}});
     if (zeroRow)
-        insertRow(db, QStringLiteral("Q_master_table"),
-                  {{QStringLiteral("hall_name"), hall},
-                   {QStringLiteral("Masa"), QStringLiteral("0")},
-                   {QStringLiteral("sira"), 0}});
+        db::insertRow(db, QStringLiteral("Q_master_table"),
+                      {{QStringLiteral("hall_name"), hall},
+                       {QStringLiteral("Masa"), QStringLiteral("0")},
+                       {QStringLiteral("sira"), 0}});
 }
 
 void addLine(const QSqlDatabase &db, const QString &hall, const QString &masa,
              const QString &time) {
-    insertRow(db, QStringLiteral("Q_master_detay"),
-              {{QStringLiteral("hall_name"), hall},
-               {QStringLiteral("masa"), masa},
-               {QStringLiteral("ReceteKodu"), QStringLiteral("1001")},
-               {QStringLiteral("adet"), 1},
-               {QStringLiteral("total"), QStringLiteral("85")},
-               {QStringLiteral("sip_time"), time}});
+    db::insertRow(db, QStringLiteral("Q_master_detay"),
+                  {{QStringLiteral("hall_name"), hall},
+                   {QStringLiteral("masa"), masa},
+                   {QStringLiteral("ReceteKodu"), QStringLiteral("1001")},
+                   {QStringLiteral("adet"), 1},
+                   {QStringLiteral("total"), QStringLiteral("85")},
+                   {QStringLiteral("sip_time"), time}});
 }
 
 void addUnsent(const QSqlDatabase &db, const QString &hall, const QString &masa) {
-    insertRow(db, QStringLiteral("Q_master_delete"),
-              {{QStringLiteral("hall_name"), hall},
-               {QStringLiteral("masa"), masa},
-               {QStringLiteral("ReceteKodu"), QStringLiteral("1001")},
-               {QStringLiteral("adet"), 1}});
+    db::insertRow(db, QStringLiteral("Q_master_delete"),
+                  {{QStringLiteral("hall_name"), hall},
+                   {QStringLiteral("masa"), masa},
+                   {QStringLiteral("ReceteKodu"), QStringLiteral("1001")},
+                   {QStringLiteral("adet"), 1}});
 }
 
 void openTable(const QSqlDatabase &db, const QString &hall, const QString &masa,
