@@ -29,24 +29,24 @@ QString missingConnectionFileMessage() {
 }
 
 db::ConnectionSpec dataConnectionSpec(const ConnectionFile &file, const QString &programDir) {
-    db::ConnectionSpec spec;
+    db::ConnectionSpec target;
     if (file.server.isEmpty()) {
-        spec.engine = db::Engine::SQLite;
-        spec.database = QDir(programDir).absoluteFilePath(file.database + QStringLiteral(".db"));
-        return spec;
+        target.engine = db::Engine::SQLite;
+        target.database = QDir(programDir).absoluteFilePath(file.database + QStringLiteral(".db"));
+        return target;
     }
-    spec.engine = db::Engine::PostgreSQL;
-    spec.database = file.database;
+    target.engine = db::Engine::PostgreSQL;
+    target.database = file.database;
     const qsizetype colon = file.server.lastIndexOf(QLatin1Char(':'));
     bool portOk = false;
     const int port = colon > 0 ? file.server.mid(colon + 1).toInt(&portOk) : 0;
     if (portOk) {
-        spec.host = file.server.left(colon);
-        spec.port = port;
+        target.host = file.server.left(colon);
+        target.port = port;
     } else {
-        spec.host = file.server;
+        target.host = file.server;
     }
-    return spec;
+    return target;
 }
 
 } // namespace kavrano::app

@@ -4,8 +4,8 @@
 
 namespace kavrano::app {
 
-QString connectionFailedMessage(const db::ConnectionSpec &spec, const QString &error) {
-    return QStringLiteral("Kavrano: cannot connect to %1: %2").arg(db::describe(spec), error);
+QString connectionFailedMessage(const db::ConnectionSpec &target, const QString &error) {
+    return QStringLiteral("Kavrano: cannot connect to %1: %2").arg(db::describe(target), error);
 }
 
 dravo_data_frm::dravo_data_frm(const QString &programDir, QObject *parent)
@@ -50,10 +50,10 @@ QSqlDatabase dravo_data_frm::connectIbmdata() {
     }
     if (database.isEmpty())
         database = QStringLiteral("Genius3");
-    db::ConnectionSpec spec = dataConnectionSpec(ConnectionFile{server, database}, programDir_);
-    spec.user = site_.ibmdata.user;
-    spec.password = site_.ibmdata.password;
-    return db::open(spec, QLatin1String(ibmdataName));
+    db::ConnectionSpec target = dataConnectionSpec(ConnectionFile{server, database}, programDir_);
+    target.user = site_.ibmdata.user;
+    target.password = site_.ibmdata.password;
+    return db::open(target, QLatin1String(ibmdataName));
 }
 
 void dravo_data_frm::close() {

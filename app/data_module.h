@@ -48,6 +48,6 @@ private:
 
 // The text a failed connection leaves on standard error: server and database, never the
 // login.
-QString connectionFailedMessage(const db::ConnectionSpec &spec, const QString &error);
+QString connectionFailedMessage(const db::ConnectionSpec &target, const QString &error);
 
 } // namespace kavrano::app

@@ -15,12 +15,12 @@ int runInit(Context &context, const QStringList &arguments) {
     if (!file)
         throw app::StartupError{app::StartupError::MissingConnectionFile,
                                 app::missingConnectionFileMessage()};
-    db::ConnectionSpec spec = app::dataConnectionSpec(*file, context.programDir);
+    db::ConnectionSpec target = app::dataConnectionSpec(*file, context.programDir);
     const app::SiteConfig site = app::readSiteConfig(context.programDir);
-    spec.user = site.data.user;
-    spec.password = site.data.password;
-    if (schema::createDatabaseIfMissing(spec))
-        Context::printLine(QStringLiteral("database %1 created").arg(spec.database));
+    target.user = site.data.user;
+    target.password = site.data.password;
+    if (schema::createDatabaseIfMissing(target))
+        Context::printLine(QStringLiteral("database %1 created").arg(target.database));
 
     const schema::InitResult result = schema::initialize(context.db());
     switch (result.outcome) {

@@ -145,23 +145,23 @@ QDateTime readDateTime(const QVariant &value) {
     return {};
 }
 
-QSqlDatabase open(const ConnectionSpec &spec, const QString &connectionName) {
+QSqlDatabase open(const ConnectionSpec &target, const QString &connectionName) {
     if (QSqlDatabase::contains(connectionName))
         QSqlDatabase::removeDatabase(connectionName);
-    const bool pg = spec.engine == Engine::PostgreSQL;
+    const bool pg = target.engine == Engine::PostgreSQL;
     QSqlDatabase db = QSqlDatabase::addDatabase(
         pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(spec.database);
+    db.setDatabaseName(target.database);
     if (pg) {
-        if (!spec.host.isEmpty())
-            db.setHostName(spec.host);
-        if (spec.port > 0)
-            db.setPort(spec.port);
-        db.setUserName(spec.user);
-        db.setPassword(spec.password);
+        if (!target.host.isEmpty())
+            db.setHostName(target.host);
+        if (target.port > 0)
+            db.setPort(target.port);
+        db.setUserName(target.user);
+        db.setPassword(target.password);
         QString options = QStringLiteral("connect_timeout=10");
-        if (!spec.options.isEmpty())
-            options += QLatin1Char(';') + spec.options;
+        if (!target.options.isEmpty())
+            options += QLatin1Char(';') + target.options;
         db.setConnectOptions(options);
     } else {
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -175,13 +175,13 @@ QSqlDatabase open(const ConnectionSpec &spec, const QString &connectionName) {
     return db;
 }
 
-QString describe(const ConnectionSpec &spec) {
-    if (spec.engine == Engine::SQLite)
-        return QStringLiteral("SQLite %1").arg(spec.database);
-    QString where = spec.host.isEmpty() ? QStringLiteral("local socket") : spec.host;
-    if (spec.port > 0)
-        where += QLatin1Char(':') + QString::number(spec.port);
-    return QStringLiteral("PostgreSQL %1, database %2").arg(where, spec.database);
+QString describe(const ConnectionSpec &target) {
+    if (target.engine == Engine::SQLite)
+        return QStringLiteral("SQLite %1").arg(target.database);
+    QString where = target.host.isEmpty() ? QStringLiteral("local socket") : target.host;
+    if (target.port > 0)
+        where += QLatin1Char(':') + QString::number(target.port);
+    return QStringLiteral("PostgreSQL %1, database %2").arg(where, target.database);
 }
 
 } // namespace kavrano::db

@@ -80,8 +80,8 @@ struct ConnectionSpec {
     QString password;
     QString options; // driver connect options (PostgreSQL)
 };
-QSqlDatabase open(const ConnectionSpec &spec, const QString &connectionName);
+QSqlDatabase open(const ConnectionSpec &target, const QString &connectionName);
 // Describes where a connection points, without credentials, for messages.
-QString describe(const ConnectionSpec &spec);
+QString describe(const ConnectionSpec &target);
 
 } // namespace kavrano::db

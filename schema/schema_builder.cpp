@@ -289,16 +289,16 @@ InitResult initialize(const QSqlDatabase &db, const Source &source) {
 
 namespace kavrano::schema {
 
-bool createDatabaseIfMissing(const db::ConnectionSpec &spec) {
-    if (spec.engine != Engine::PostgreSQL)
+bool createDatabaseIfMissing(const db::ConnectionSpec &target) {
+    if (target.engine != Engine::PostgreSQL)
         return false;
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    if (!plain.match(spec.database).hasMatch())
+    if (!plain.match(target.database).hasMatch())
         throw db::Error(
             QStringLiteral("database name '%1' is not a plain name (letters, digits, _)")
-                .arg(spec.database));
+                .arg(target.database));
     const QString connection = QStringLiteral("kavrano_create_database");
-    db::ConnectionSpec server = spec;
+    db::ConnectionSpec server = target;
     server.database = QStringLiteral("postgres");
     bool created = false;
     {
@@ -312,11 +312,11 @@ bool createDatabaseIfMissing(const db::ConnectionSpec &spec) {
         }
         const bool exists =
             db::scalar(admin, QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :n"),
-                       {{QStringLiteral("n"), spec.database}})
+                       {{QStringLiteral("n"), target.database}})
                 .toInt() > 0;
         if (!exists) {
             // The name was checked above: a plain identifier, quoted to keep its case.
-            db::exec(admin, QStringLiteral("CREATE DATABASE \"%1\"").arg(spec.database));
+            db::exec(admin, QStringLiteral("CREATE DATABASE \"%1\"").arg(target.database));
             created = true;
         }
         admin.close();

@@ -34,8 +34,8 @@ int storedVersion(const QSqlDatabase &db);
 
 namespace kavrano::schema {
 
-// Creates the PostgreSQL database of `spec` when it is missing and the login may create
+// Creates the PostgreSQL database of `target` when it is missing and the login may create
 // databases. Gives true when it created one. The name must be a plain identifier.
-bool createDatabaseIfMissing(const db::ConnectionSpec &spec);
+bool createDatabaseIfMissing(const db::ConnectionSpec &target);
 
 } // namespace kavrano::schema

@@ -82,12 +82,12 @@ void ConnectionFileTest::pointsAtTheRightDatabase() {
     QFETCH(bool, embedded);
     QFETCH(QString, host);
     QFETCH(int, port);
-    const db::ConnectionSpec spec =
+    const db::ConnectionSpec target =
         app::dataConnectionSpec({server, QStringLiteral("kavrano")}, QStringLiteral("/srv/pos"));
-    QCOMPARE(spec.engine == db::Engine::SQLite, embedded);
-    QCOMPARE(spec.host, host);
-    QCOMPARE(spec.port, port);
-    QCOMPARE(spec.database,
+    QCOMPARE(target.engine == db::Engine::SQLite, embedded);
+    QCOMPARE(target.host, host);
+    QCOMPARE(target.port, port);
+    QCOMPARE(target.database,
              embedded ? QStringLiteral("/srv/pos/kavrano.db") : QStringLiteral("kavrano"));
 }
 
