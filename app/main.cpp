@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/anamenu_frm.h"
+#include "sales/ekle_frm.h"
 #include "voids/bugs_frm.h"
 #include "voids/sifresor_frm.h"
 
@@ -65,13 +66,22 @@ int main(int argc, char *argv[]) {
     {
         Session session(data->data(), terminal);
         const QString maintenanceCode = data->site().maintenanceCode;
-        anamenu_frm main(session, [&](int mode) {
+        const anamenu_frm::Prompt prompt = [&](int mode) {
             const PromptOutcome outcome =
                 sifresor_frm::ask(session, mode, QApplication::activeWindow(), maintenanceCode);
             return PromptAnswer{outcome.passed,
                                 outcome.number ? outcome.number->plainText() : QString(),
                                 outcome.userName(), outcome.user ? outcome.user->role : QString()};
-        });
+        };
+        anamenu_frm main(session, prompt);
+        ekle_frm orderEntry(session, prompt, &main);
+        orderEntry.refreshMain = [&main] { main.masa_yenile(); };
+        main.openOrderEntry = [&main, &orderEntry] {
+            main.timer()->stop(); // the map waits while the waiter takes the order
+            orderEntry.FormShow();
+            orderEntry.exec();
+            main.masa_yenile();
+        };
         bugs_frm log(data->data(), &main);
         main.openLog = [&log] { log.exec(); };
         main.connectRegister = [&data] { data->connectIbmdata(); };

@@ -38,6 +38,14 @@ const QList<Verb> &verbs() {
         {QStringLiteral("init"), QString(), runInit},
         {QStringLiteral("demo"), QString(), runDemo},
         {QStringLiteral("map"), QStringLiteral("HALL"), runMap},
+        {QStringLiteral("open"), QStringLiteral("HALL TABLE --waiter CODE [--covers N]"), runOpen},
+        {QStringLiteral("add"),
+         QStringLiteral("HALL TABLE --waiter CODE (--product CODE | --barcode TEXT) [--qty Q] "
+                        "[--portion T|D|1.5|A] [--extra TEXT]"),
+         runAdd},
+        {QStringLiteral("remove"), QStringLiteral("HALL TABLE --sil N --qty Q [--auth CODE]"),
+         runRemove},
+        {QStringLiteral("show"), QStringLiteral("HALL TABLE"), runShow},
     };
     return list;
 }

@@ -50,5 +50,9 @@ const QList<Verb> &verbs();
 int runInit(Context &context, const QStringList &arguments);
 int runDemo(Context &context, const QStringList &arguments);
 int runMap(Context &context, const QStringList &arguments);
+int runAdd(Context &context, const QStringList &arguments);
+int runRemove(Context &context, const QStringList &arguments);
+int runShow(Context &context, const QStringList &arguments);
+int runOpen(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

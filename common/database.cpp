@@ -87,9 +87,10 @@ qint64 nextCounter(const QSqlDatabase &db, const QString &table, const QString &
     return value.toLongLong();
 }
 
-// Depth of open guards per connection name; the outermost one owns the transaction.
+// Depth of open guards per connection name; the outermost one owns the transaction. A
+// connection belongs to the thread that opened it, so the count is kept per thread.
 static QHash<QString, int> &depths() {
-    static QHash<QString, int> map;
+    thread_local QHash<QString, int> map;
     return map;
 }
 

@@ -4,11 +4,14 @@
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/table_map_view.h"
+#include "sales/table_view.h"
+#include "voids/authorisation.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +84,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     left->addWidget(scroll, 1);
     connect(map_, &TableMapView::tableClicked, this,
             [this](const QString &masa) { guarded([this, masa] { tableClicked(masa); }); });
+    connect(map_, &TableMapView::newTableClicked, this,
+            [this] { guarded([this] { tableClicked(QString()); }); });
 
     // The hall list: big items, keys discarded.
     hallBar_ = new QWidget(this);
@@ -122,7 +127,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     status->addWidget(new QLabel(QStringLiteral("Cari"), this), 1, 2);
     status->addWidget(statusField("cari_ed"), 1, 3);
     row(2, QStringLiteral("No.KuverTtr"), {"adi_ed", "kuv_ed", "ktp"});
-    row(3, QStringLiteral("Saat / Fark"), {"saat", "zaman"});
+    row(3, QStringLiteral("Saat / Fark"), {"saat", "zaman", "onizlebl"});
     row(4, QStringLiteral("Servis/Gars."), {"servis_ed", "servis_yuz", "ser_man"});
     row(5, QStringLiteral("İndirim / %"), {"indoran_ed", "ind_ed"});
     row(6, QStringLiteral("Toplam "), {"toplam_ed"});
@@ -156,7 +161,27 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     totals_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     totals_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     detail->addTab(totals_, QStringLiteral("Toplam"));
-    pager_->addTab(detail, QStringLiteral("Detay"));
+    auto *detailPage = new QWidget(this);
+    auto *detailLayout = new QVBoxLayout(detailPage);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    auto *lineButtons = new QHBoxLayout;
+    const auto lineButton = [&](const QString &caption, const char *name,
+                                void (anamenu_frm::*click)()) {
+        QPushButton *button = touchButton(caption, detailPage, 48);
+        button->setObjectName(QLatin1String(name));
+        connect(button, &QPushButton::clicked, this,
+                [this, click] { guarded([this, click] { (this->*click)(); }); });
+        lineButtons->addWidget(button);
+        return button;
+    };
+    QPushButton *ekle = lineButton(QStringLiteral("Ekle"), "btnEkle", &anamenu_frm::ekleClick);
+    ekle->setStyleSheet(QStringLiteral("QPushButton { background: #2e8b57; color: white; }"));
+    btn9_ = lineButton(QStringLiteral("Fiyat Değiştir"), "btn9", &anamenu_frm::btn9Click);
+    gde_ = lineButton(QStringLiteral("Garson Degistir"), "gde", &anamenu_frm::gdeClick);
+    masabot_ = lineButton(QStringLiteral("Masa Notu"), "masabot", &anamenu_frm::masabotClick);
+    detailLayout->addLayout(lineButtons);
+    detailLayout->addWidget(detail, 1);
+    pager_->addTab(detailPage, QStringLiteral("Detay"));
 
     syonet_ = new QWidget(this);
     syonet_->setObjectName(QStringLiteral("syonet"));
@@ -271,6 +296,7 @@ void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
 void anamenu_frm::applySettings() {
     // Management functions; the page itself only with yonetim.
     logs_->setVisible(settings_.management);
+    btn9_->setVisible(settings_.discount);
     const int index = pager_->indexOf(syonet_);
     pager_->setTabVisible(index, settings_.management);
 }
@@ -343,7 +369,7 @@ void anamenu_frm::haberverCanDeleteMessage() {
 
 void anamenu_frm::masa_yenile() {
     for (const char *name :
-         {"kuv_ed", "indoran_ed", "ind_ed", "servis_ed", "toplam_ed", "servis_yuz"})
+         {"kuv_ed", "indoran_ed", "ind_ed", "servis_ed", "toplam_ed", "servis_yuz", "onizlebl"})
         fields_.value(QLatin1String(name))->setText(QStringLiteral("0"));
     for (const char *name : {"cari_ed", "garsoncuk", "saat", "adi_ed", "ktp", "ser_man"})
         fields_.value(QLatin1String(name))->clear();
@@ -364,6 +390,7 @@ void anamenu_frm::masa_yenile() {
         fields_.value(QStringLiteral("ind_ed"))->setText(s.discountAmount.amountText());
         fields_.value(QStringLiteral("toplam_ed"))->setText(s.amountDue.amountText());
         fields_.value(QStringLiteral("servis_yuz"))->setText(s.serviceAmount.amountText());
+        showPlayTime();
     }
     sayfa();
 }
@@ -377,7 +404,7 @@ void anamenu_frm::fillLines() {
                           {QStringLiteral("m"), session_.table()}};
     QSqlQuery q = db::exec(session_.db(),
                            QStringLiteral("SELECT ReceteAdi, ozellik, adet, total, sip_time, yaz, "
-                                          "waiter FROM Q_master_detay WHERE hall_name = :h "
+                                          "waiter, QD_ID FROM Q_master_detay WHERE hall_name = :h "
                                           "AND masa = :m ORDER BY QD_ID"),
                            where);
     while (q.next()) {
@@ -399,6 +426,7 @@ void anamenu_frm::fillLines() {
                 item->setBackground(background);
         row.at(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.at(3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row.at(0)->setData(q.value(7).toLongLong(), Qt::UserRole);
         lineModel_->appendRow(row);
     }
     QSqlQuery t = db::exec(session_.db(),
@@ -414,7 +442,163 @@ void anamenu_frm::fillLines() {
 }
 
 void anamenu_frm::tableClicked(const QString &masa) {
+    pager_->setCurrentIndex(0);
+    const CellClick click = gridClickCell(session_.db(), session_.hall(), masa);
+    switch (click.kind) {
+    case CellClick::Select:
+        session_.setTable(masa);
+        masa_yenile();
+        return;
+    case CellClick::Open:
+        openFreeTable(masa);
+        return;
+    case CellClick::NewTable:
+    case CellClick::Refused:
+        break;
+    }
+    session_.setTable(QString());
+    masa_yenile();
+    if (click.refusal)
+        TaskDialog::ask(*click.refusal, this);
+    else if (openNewTable)
+        openNewTable();
+}
+
+namespace {
+
+std::optional<int> coverCount(const QString &entry) {
+    const std::optional<Decimal> n = Decimal::fromString(entry);
+    if (!n || *n < Decimal(1) || n->truncated() != *n || *n > Decimal(9999))
+        return std::nullopt;
+    return int(n->toDouble());
+}
+
+} // namespace
+
+void anamenu_frm::openFreeTable(const QString &masa) {
+    const auto leaveFree = [this] {
+        session_.setTable(QString());
+        masa_yenile();
+    };
+    settings_ = readTerminalSettings(session_.db(), session_.terminal());
+    const CoverSettings hallCovers = readCoverSettings(session_.db(), session_.hall());
+    QString waiter;
+    std::optional<int> covers;
+    if (settings_.fixedWaiterCode.isEmpty()) {
+        const PromptAnswer answer = prompt_(prompt::WaiterCode);
+        if (!answer.passed)
+            return leaveFree();
+        waiter = answer.user;
+        // The prompt goes on to the covers by itself when the hall asks them.
+        if (hallCovers.askCovers)
+            covers = coverCount(answer.entry);
+    } else {
+        waiter = fixedWaiterName(session_.db(), settings_.fixedWaiterCode);
+    }
+    if (hallCovers.askCovers && !covers) {
+        const PromptAnswer answer = prompt_(prompt::CoverCount);
+        covers = answer.passed ? coverCount(answer.entry) : std::nullopt;
+        if (!covers)
+            return leaveFree();
+    }
+    const Outcome<OpenedTable> opened =
+        openTable(session_.db(), session_.hall(), masa, waiter, covers.value_or(1));
+    if (!opened.ok()) {
+        leaveFree();
+        TaskDialog::ask(*opened.refusal, this);
+        return;
+    }
+    session_.setOrderWaiter(waiter);
     session_.setTable(masa);
+    masa_yenile();
+    if (openOrderEntry)
+        openOrderEntry();
+}
+
+void anamenu_frm::showPlayTime() {
+    const std::optional<PlayTime> played =
+        playTimeDisplay(session_.db(), session_.hall(), session_.table(), QTime::currentTime());
+    if (!played)
+        return;
+    fields_.value(QStringLiteral("saat"))->setText(played->start);
+    fields_.value(QStringLiteral("zaman"))->setText(played->elapsed);
+    fields_.value(QStringLiteral("onizlebl"))->setText(played->charge.plainText());
+}
+
+void anamenu_frm::oyunekleClick() {
+    if (session_.table().isEmpty())
+        return;
+    if (oyunekle(session_.db(), session_.hall(), session_.table(), QTime::currentTime()).isEmpty())
+        return;
+    if (servis_auto)
+        servis_auto();
+    if (sendTable)
+        sendTable();
+    masa_yenile();
+}
+
+void anamenu_frm::ekleClick() {
+    if (session_.table().isEmpty() || !openOrderEntry)
+        return;
+    const bool askWaiter =
+        db::scalar(session_.db(),
+                   QStringLiteral("SELECT ask_waiter_pwd FROM Q_Admin WHERE hall_name = :h "
+                                  "ORDER BY hall_id LIMIT 1"),
+                   {{QStringLiteral("h"), session_.hall()}})
+            .toBool();
+    if (askWaiter) {
+        const PromptAnswer answer = prompt_(prompt::OrderWaiter);
+        if (!answer.passed)
+            return;
+        session_.setOrderWaiter(answer.user);
+    }
+    openOrderEntry();
+}
+
+void anamenu_frm::btn9Click() {
+    const QModelIndex current = lines_->currentIndex();
+    if (session_.table().isEmpty() || !current.isValid())
+        return;
+    const qint64 lineId = lineModel_->index(current.row(), 0).data(Qt::UserRole).toLongLong();
+    const int mode = priceChangePromptMode(session_.db(), session_.hall());
+    if (mode == 0)
+        return;
+    const PromptAnswer answer = prompt_(mode);
+    const std::optional<Decimal> price = Decimal::fromString(answer.entry);
+    if (!answer.passed || !price)
+        return;
+    const AuthorisedAction authorised(session_, answer.user);
+    if (!changeLinePrice(session_, lineId, *price))
+        return;
+    tmr_->start();
+    if (servis_auto)
+        servis_auto();
+    masa_yenile();
+}
+
+void anamenu_frm::gdeClick() {
+    if (session_.table().isEmpty())
+        return;
+    prompt_(prompt::ChangeTableWaiter); // the prompt writes the new waiter itself
+    masa_yenile();
+}
+
+void anamenu_frm::masabotClick() {
+    if (session_.table().isEmpty())
+        return;
+    QString note;
+    if (askTableNote) {
+        note = askTableNote();
+    } else {
+        QInputDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("notbrk"));
+        dialog.setWindowTitle(QStringLiteral("DIKKAT"));
+        dialog.setLabelText(QStringLiteral("Mesaj Yazınız"));
+        dialog.setTextValue(QString());
+        dialog.exec();
+        note = dialog.textValue(); // the answer is not asked: an empty note clears it
+    }
+    writeTableNote(session_.db(), session_.hall(), session_.table(), note);
     masa_yenile();
 }
 

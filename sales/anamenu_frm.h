@@ -28,7 +28,7 @@ class TableMapView;
 // What the authorisation prompt answered: passed or not, and who.
 struct PromptAnswer {
     bool passed = false;
-    QString entry;
+    QString entry; // the number entered: covers after a waiter code, a price, ...
     QString user;
     QString role;
 };
@@ -57,6 +57,14 @@ public:
     std::function<void()> openLog;              // "Loglar"
     std::function<void()> openTerminalSettings; // the hidden shortcut and "Kullanıcı Ayarları"
     std::function<void()> connectRegister;      // the register back office, when ibmaktar
+    std::function<void()> openOrderEntry;       // order entry, after a free table is opened
+    std::function<void()> openNewTable;         // "Yeni Masa", from the new-table cell
+    std::function<void()> servis_auto;          // recompute the table's service and discount
+    std::function<void()> sendTable;            // kitchen dispatch of the table
+    std::function<QString()> askTableNote;      // the note dialog; unset: a text dialog
+
+    // Writes the running charge of the table's time-charged lines before the bill.
+    void oyunekleClick();
 
 signals:
     void exitRequested();
@@ -70,6 +78,12 @@ private:
     void kitlepcClick();
     void btn5Click();
     void tableClicked(const QString &masa);
+    void openFreeTable(const QString &masa);
+    void ekleClick();
+    void btn9Click();
+    void gdeClick();
+    void masabotClick();
+    void showPlayTime();
     void haberverCanDeleteMessage();
     void openWithCheck(int mode, bool stopTimer, const std::function<void()> &open);
     void applySettings();
@@ -102,6 +116,9 @@ private:
     QCheckBox *kitlepc_;
     QPushButton *btn5_;
     QPushButton *logs_;
+    QPushButton *btn9_;
+    QPushButton *gde_;
+    QPushButton *masabot_;
     QProgressBar *openGauge_;
     QProgressBar *averageGauge_;
     QProgressBar *occupancyGauge_;

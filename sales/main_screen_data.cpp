@@ -46,6 +46,7 @@ TerminalSettings readTerminalSettings(const QSqlDatabase &db, const QString &ter
     s.accounts = flag(q, "cari");
     s.transfer = flag(q, "transfer");
     s.registerLink = flag(q, "ibmaktar");
+    s.fixedWaiterCode = q.value(QStringLiteral("garsonkodu")).toString();
     return s;
 }
 

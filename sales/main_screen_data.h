@@ -29,6 +29,7 @@ struct TerminalSettings {
     bool accounts = false;        // cari
     bool transfer = false;        // transfer
     bool registerLink = false;    // ibmaktar
+    QString fixedWaiterCode;      // garsonkodu: this terminal opens every table as that waiter
 };
 TerminalSettings readTerminalSettings(const QSqlDatabase &db, const QString &terminal);
 

@@ -367,7 +367,7 @@ Outcome<DemoSummary> fillDemo(const QSqlDatabase &db, const QString &terminalId)
                 {QStringLiteral("kdv"), vat},
                 {QStringLiteral("KSM"), s(key)}});
     insert(db, "Q_Terazi_par",
-           {{QStringLiteral("Baslama"), 27},
+           {{QStringLiteral("Baslama"), 3}, // after the scale prefix "27"
             {QStringLiteral("stokkodu"), 5},
             {QStringLiteral("kilo"), 2},
             {QStringLiteral("gram"), 3},

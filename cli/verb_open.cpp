@@ -1,0 +1,64 @@
+#include "cli/cli_context.h"
+#include "sales/table_view.h"
+#include "voids/user_check.h"
+
+#include <QJsonObject>
+
+namespace kavrano::cli {
+
+int runOpen(Context &context, const QStringList &arguments) {
+    QStringList positional;
+    QString waiterCode;
+    std::optional<int> covers;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--waiter") || argument == QLatin1String("--covers")) {
+            if (i + 1 >= arguments.size())
+                throw UsageError{QStringLiteral("%1 needs a value").arg(argument)};
+            const QString value = arguments.at(++i);
+            if (argument == QLatin1String("--waiter")) {
+                waiterCode = value;
+                continue;
+            }
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < 1)
+                throw UsageError{QStringLiteral("--covers takes a whole number of at least 1")};
+            covers = n;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            throw UsageError{QStringLiteral("unknown option %1").arg(argument)};
+        } else {
+            positional << argument;
+        }
+    }
+    if (positional.size() != 2 || waiterCode.isEmpty())
+        throw UsageError{QStringLiteral("open takes a hall, a table and --waiter CODE")};
+    const QString hall = positional.at(0);
+    const QString table = positional.at(1);
+    const QSqlDatabase db = context.db();
+
+    // The waiter code is checked as the waiter prompt checks it: a cashier's code is refused.
+    const std::optional<MatchedUser> waiter =
+        findUser(db, waiterCode, UserCheck{Right::None, {}, QStringLiteral("Kasiyer")});
+    if (!waiter)
+        return Context::refuse({QStringLiteral("D I K K A T"),
+                                QString(),
+                                QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"),
+                                QString(),
+                                {QStringLiteral("Tamam")}});
+
+    const Outcome<OpenedTable> opened =
+        openTable(db, hall, table, waiter->name, covers.value_or(1));
+    if (!opened.ok())
+        return Context::refuse(*opened.refusal);
+    Context::printJson(QJsonDocument(QJsonObject{
+        {QStringLiteral("hall"), hall},
+        {QStringLiteral("masa"), opened.value->table},
+        {QStringLiteral("waiter"), opened.value->waiter},
+        {QStringLiteral("pax"), opened.value->covers},
+        {QStringLiteral("kuv_tut"), opened.value->coverAmount.plainText()},
+    }));
+    return Done;
+}
+
+} // namespace kavrano::cli

@@ -1,0 +1,67 @@
+#include "cli/cli_context.h"
+#include "common/database.h"
+#include "sales/order_entry.h"
+#include "voids/user_check.h"
+
+#include <QJsonObject>
+
+namespace kavrano::cli {
+
+int runRemove(Context &context, const QStringList &arguments) {
+    QStringList positional;
+    QMap<QString, QString> options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1String("--"))) {
+            positional << argument;
+            continue;
+        }
+        if (!QStringList{"--sil", "--qty", "--auth"}.contains(argument))
+            throw UsageError{QStringLiteral("unknown option %1").arg(argument)};
+        if (i + 1 >= arguments.size())
+            throw UsageError{QStringLiteral("%1 needs a value").arg(argument)};
+        options.insert(argument.mid(2), arguments.at(++i));
+    }
+    bool batchOk = false;
+    const qint64 batch = options.value(QStringLiteral("sil")).toLongLong(&batchOk);
+    const auto quantity = Decimal::fromString(options.value(QStringLiteral("qty")));
+    if (positional.size() != 2 || !batchOk || !quantity || *quantity <= Decimal(0))
+        throw UsageError{
+            QStringLiteral("remove takes a hall, a table, --sil N and --qty Q above 0")};
+    const QString hall = positional.at(0);
+    const QString table = positional.at(1);
+    const QSqlDatabase db = context.db();
+
+    if (options.contains(QStringLiteral("auth")) &&
+        !findUser(db, options.value(QStringLiteral("auth")), UserCheck{}))
+        return Context::refuse({QStringLiteral("D I K K A T"),
+                                QString(),
+                                QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"),
+                                QString(),
+                                {QStringLiteral("Tamam")}});
+
+    QString code;
+    for (const sales::UnsentItem &item : sales::unsentItems(db, hall, table))
+        if (item.batch == batch)
+            code = item.code;
+    if (code.isEmpty())
+        return Context::refuse(sales::tooManyToRemove());
+    const bool counted = db::scalar(db,
+                                    QStringLiteral("SELECT kritik FROM Q_admin_c WHERE clnum = "
+                                                   ":t ORDER BY ID_MS LIMIT 1"),
+                                    {{QStringLiteral("t"), context.terminal}})
+                             .toBool();
+    const Outcome<sales::RemoveResult> outcome =
+        sales::removeUnsent(db, hall, table, batch, code, *quantity, counted);
+    if (outcome.refusal)
+        return Context::refuse(*outcome.refusal);
+    Context::printJson(QJsonDocument(QJsonObject{
+        {QStringLiteral("sil"), batch},
+        {QStringLiteral("removed"), outcome.value->removedAmount.plainText()},
+        {QStringLiteral("adet"), outcome.value->remaining.plainText()},
+        {QStringLiteral("wholeItem"), outcome.value->wholeItem},
+    }));
+    return Done;
+}
+
+} // namespace kavrano::cli

@@ -1,0 +1,1010 @@
+#include "sales/order_entry.h"
+
+#include "common/business_time.h"
+#include "common/database.h"
+
+#include <QSqlQuery>
+
+namespace kavrano::sales {
+
+namespace {
+
+QString str(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+Decimal number(const QSqlQuery &q, const char *column) {
+    return Decimal::fromVariantOr(q.value(QLatin1String(column)));
+}
+QString text(const QSqlQuery &q, const char *column) {
+    return q.value(QLatin1String(column)).toString();
+}
+bool flag(const QSqlQuery &q, const char *column) {
+    return q.value(QLatin1String(column)).toBool();
+}
+
+// Numbers bound into expressions are cast, since PostgreSQL will not add text to numeric.
+const QString kNum = QStringLiteral("CAST(%1 AS NUMERIC)");
+QString num(const char *mark) {
+    return kNum.arg(QLatin1String(mark));
+}
+
+struct HallSettings {
+    int priceColumn = 1;    // fiyattipi
+    Decimal reducedPercent; // azyuzde
+    bool prepaid = false;   // aqua
+};
+
+HallSettings readHall(const QSqlDatabase &db, const QString &hall) {
+    HallSettings h;
+    QSqlQuery q =
+        db::exec(db,
+                 QStringLiteral("SELECT fiyattipi, azyuzde, aqua FROM Q_Admin WHERE hall_name = "
+                                ":hal ORDER BY hall_id LIMIT 1"),
+                 {{QStringLiteral("hal"), hall}});
+    if (q.next()) {
+        h.priceColumn = int(number(q, "fiyattipi").truncated().toDouble());
+        h.reducedPercent = number(q, "azyuzde");
+        h.prepaid = flag(q, "aqua");
+    }
+    return h;
+}
+
+// The price column the hall sells at; an unknown choice sells at the first price.
+QVariant hallPrice(const QSqlQuery &q, int priceColumn) {
+    switch (priceColumn) {
+    case 2:
+        return q.value(QStringLiteral("sfiyat2"));
+    case 3:
+        return q.value(QStringLiteral("sfiyat3"));
+    case 4:
+        return q.value(QStringLiteral("sfiyat4"));
+    default:
+        return q.value(QStringLiteral("SFIYAT"));
+    }
+}
+
+const QString kProductColumns = QStringLiteral(
+    "KODU, ADI, MALIYET, GRUP, SFIYAT, sfiyat2, sfiyat3, sfiyat4, secenek, BGNSAT, fixmenu, "
+    "terazi");
+
+ProductChoice readChoice(const QSqlDatabase &db, const QString &hall, const QString &where,
+                         const db::Binds &binds) {
+    ProductChoice c;
+    const HallSettings settings = readHall(db, hall);
+    db::Binds all = binds;
+    all.insert(QStringLiteral("on"), true);
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT %1 FROM Q_ITEMS WHERE URUN = :on AND %2 "
+                                          "ORDER BY URUN_ID LIMIT 1")
+                               .arg(kProductColumns, where),
+                           all);
+    if (!q.next())
+        return c;
+    const auto price = Decimal::fromVariant(hallPrice(q, settings.priceColumn));
+    if (!price)
+        return c;
+    c.found = true;
+    c.openPrice = *price == Decimal(-1);
+    c.price = (*price > Decimal(0) || *price < Decimal(-1)) ? *price : Decimal();
+    c.code = text(q, "KODU");
+    c.name = text(q, "ADI");
+    c.group = text(q, "GRUP");
+    c.cost = number(q, "MALIYET");
+    c.hasOptions = flag(q, "secenek");
+    c.fixedMenu = flag(q, "fixmenu");
+    c.byWeight = flag(q, "terazi");
+    c.allowance = Decimal::fromVariant(q.value(QStringLiteral("BGNSAT")));
+    return c;
+}
+
+struct Header {
+    QString waiter;
+    Decimal subtotal;
+};
+
+// Reads the table's header with its row locked for the rest of the transaction (SQLite's
+// BEGIN IMMEDIATE already holds the whole database). A table that was never opened gets its
+// header, so that its lines never show on a free table.
+Header lockHeader(const QSqlDatabase &db, const QString &hall, const QString &table,
+                  const QString &newWaiter, const QDateTime &now, bool create = true) {
+    const bool pg = db::engineOf(db) == db::Engine::PostgreSQL;
+    const db::Binds key{{QStringLiteral("hal"), hall}, {QStringLiteral("ms"), table}};
+    const QString sql = QStringLiteral("SELECT waiter, subtotal FROM Q_master_table WHERE "
+                                       "hall_name = :hal AND Masa = :ms ORDER BY Q_ID LIMIT 1") +
+                        (pg ? QStringLiteral(" FOR UPDATE") : QString());
+    QSqlQuery q = db::exec(db, sql, key);
+    Header h;
+    if (q.next()) {
+        h.waiter = text(q, "waiter");
+        h.subtotal = number(q, "subtotal");
+        return h;
+    }
+    if (!create)
+        return h;
+    db::insertRow(db, QStringLiteral("Q_master_table"),
+                  {{QStringLiteral("hall_name"), hall},
+                   {QStringLiteral("Masa"), table},
+                   {QStringLiteral("waiter"), newWaiter},
+                   {QStringLiteral("waipwd"), newWaiter},
+                   {QStringLiteral("gelissaat"), timeText(now.time())},
+                   {QStringLiteral("today"), db::dateTimeText(now.date())},
+                   {QStringLiteral("pax"), 1},
+                   {QStringLiteral("RNK"), QStringLiteral("0")}});
+    h.waiter = newWaiter;
+    return h;
+}
+
+struct GroupRow {
+    QString department;
+    int order = 0;
+    QString category;
+    QString invoice; // fatura
+};
+
+GroupRow readGroup(const QSqlDatabase &db, const QString &hall, const QString &group) {
+    GroupRow g;
+    QSqlQuery s = db::exec(db,
+                           QStringLiteral("SELECT DEPARTMENT, articel_id FROM Q_Admin_Second "
+                                          "WHERE hall_name = :hal AND GRUP = :grp ORDER BY D_ID "
+                                          "LIMIT 1"),
+                           {{QStringLiteral("hal"), hall}, {QStringLiteral("grp"), group}});
+    if (s.next()) {
+        g.department = text(s, "DEPARTMENT");
+        g.order = s.value(QStringLiteral("articel_id")).toInt();
+    }
+    QSqlQuery c = db::exec(db,
+                           QStringLiteral("SELECT CATEGORY, fatura FROM Q_Grups WHERE GRUP = :grp "
+                                          "ORDER BY GRUP_ID LIMIT 1"),
+                           {{QStringLiteral("grp"), group}});
+    if (c.next()) {
+        g.category = text(c, "CATEGORY");
+        g.invoice = text(c, "fatura");
+    }
+    return g;
+}
+
+struct LineValues {
+    qint64 batch = 0;
+    QString hall, table, extras, code, name, category, department, invoice, waiter;
+    Decimal cost, unitPrice, quantity, total;
+    QDateTime now;
+    bool withInvoiceAndWaiter = true;
+};
+
+qint64 insertLine(const QSqlDatabase &db, const LineValues &v) {
+    db::Binds b{{QStringLiteral("sil"), v.batch},
+                {QStringLiteral("hal"), v.hall},
+                {QStringLiteral("ms"), v.table},
+                {QStringLiteral("oz"), v.extras},
+                {QStringLiteral("kod"), v.code},
+                {QStringLiteral("adi"), v.name},
+                {QStringLiteral("cat"), v.category},
+                {QStringLiteral("dep"), v.department},
+                {QStringLiteral("mal"), v.cost.toVariant()},
+                {QStringLiteral("bf"), v.unitPrice.toVariant()},
+                {QStringLiteral("adet"), v.quantity.toVariant()},
+                {QStringLiteral("tot"), v.total.toVariant()},
+                {QStringLiteral("yaz"), false},
+                {QStringLiteral("st"), timeText(v.now.time())}};
+    QString columns = QStringLiteral("sil, hall_name, masa, ozellik, ReceteKodu, ReceteAdi, "
+                                     "categori, department, mal, bfiyat, adet, total, yaz, "
+                                     "sip_time");
+    QString marks =
+        QStringLiteral(":sil, :hal, :ms, :oz, :kod, :adi, :cat, :dep, :mal, :bf, :adet, :tot, "
+                       ":yaz, :st");
+    if (v.withInvoiceAndWaiter) {
+        columns += QStringLiteral(", fatura, waiter");
+        marks += QStringLiteral(", :fat, :gar");
+        b.insert(QStringLiteral("fat"), v.invoice);
+        b.insert(QStringLiteral("gar"), v.waiter);
+    }
+    return db::insertReturningKey(
+        db, QStringLiteral("INSERT INTO Q_master_detay (%1) VALUES (%2)").arg(columns, marks),
+        QStringLiteral("QD_ID"), b);
+}
+
+void insertDispatch(const QSqlDatabase &db, const LineValues &v, std::optional<int> order,
+                    std::optional<Decimal> total) {
+    db::Binds row{{QStringLiteral("sil"), v.batch},
+                  {QStringLiteral("gndr"), QStringLiteral("gonder")},
+                  {QStringLiteral("ozellik"), v.extras},
+                  {QStringLiteral("hall_name"), v.hall},
+                  {QStringLiteral("masa"), v.table},
+                  {QStringLiteral("ReceteKodu"), v.code},
+                  {QStringLiteral("ReceteAdi"), v.name},
+                  {QStringLiteral("adet"), v.quantity.toVariant()},
+                  {QStringLiteral("category"), v.category},
+                  {QStringLiteral("department"), v.department}};
+    if (order)
+        row.insert(QStringLiteral("articel_id"), *order);
+    if (total)
+        row.insert(QStringLiteral("total"), total->toVariant());
+    db::insertRow(db, QStringLiteral("Q_master_delete"), row);
+}
+
+// The Q_bugs row of an add. The bill number column is a number: a field without one is 0.
+void insertAddAudit(const QSqlDatabase &db, const QString &hall, const QString &table,
+                    const QString &waiter, const QString &product, const Decimal &quantity,
+                    const Decimal &total, const QString &billNumber, const QDateTime &now) {
+    db::insertRow(db, QStringLiteral("Q_bugs"),
+                  {{QStringLiteral("GUN"), db::dateTimeText(now.date())},
+                   {QStringLiteral("ZAMAN"), timeText(now.time())},
+                   {QStringLiteral("garson"), waiter.left(50)},
+                   {QStringLiteral("username"), waiter.left(50)},
+                   {QStringLiteral("sebep"), QStringLiteral("Ekle")},
+                   {QStringLiteral("URUN_ADI"), product.left(100)},
+                   {QStringLiteral("ADET"), quantity.toVariant()},
+                   {QStringLiteral("hall_name"), hall},
+                   {QStringLiteral("masa"), table},
+                   {QStringLiteral("total"), total.toVariant()},
+                   {QStringLiteral("adisyon"),
+                    Decimal::fromString(billNumber).value_or(Decimal()).toVariant()},
+                   {QStringLiteral("item_trans"), QString()},
+                   {QStringLiteral("bill_trans"), QString()},
+                   {QStringLiteral("deta"), QStringLiteral("Ekle")}});
+}
+
+Refusal plainMessage(const QString &instruction, const QString &content = {},
+                     const QString &details = {}) {
+    return {
+        QStringLiteral("D I K K A T"), instruction, content, details, {QStringLiteral("Tamam")}};
+}
+
+Refusal priceZero() {
+    return plainMessage(str("Ürünün Satış Fiyatı Sıfır"),
+                        str("Ürünün Satış Fiyatı Olmadıgı İçin İşlem Edildi"),
+                        str("Seçili Ürün İçin Fiyat Yönetimden Giriniz"));
+}
+Refusal soldOut() {
+    return plainMessage(str("Ürün Kalmadı"));
+}
+Refusal noCredit() {
+    return plainMessage(QStringLiteral("KREDI YETERSIZ"), QStringLiteral("Kredi Bakiye Yetersiz"));
+}
+
+} // namespace
+
+// ---- What the screen shows ----------------------------------------------------------------
+
+QList<GroupTile> groupsOf(const QSqlDatabase &db, const QString &hall) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT GRUP, articel_id, DEPARTMENT FROM "
+                                          "Q_Admin_Second WHERE hall_name = :hal ORDER BY "
+                                          "articel_id, D_ID"),
+                           {{QStringLiteral("hal"), hall}});
+    QList<GroupTile> tiles;
+    while (q.next())
+        tiles.append({text(q, "GRUP"), q.value(1).toInt(), text(q, "DEPARTMENT")});
+    return tiles;
+}
+
+QList<ProductTile> productsOf(const QSqlDatabase &db, const QString &hall, const QString &group) {
+    const HallSettings settings = readHall(db, hall);
+    QSqlQuery q = db::exec(
+        db,
+        QStringLiteral("SELECT KODU, ADI, MALIYET, GRUP, SFIYAT, SIRA, terazi, sfiyat2, sfiyat3, "
+                       "sfiyat4, secenek FROM Q_ITEMS WHERE GRUP = :grp AND (satis_dur = :off "
+                       "OR satis_dur IS NULL) ORDER BY SIRA, ADI"),
+        {{QStringLiteral("grp"), group}, {QStringLiteral("off"), false}});
+    QList<ProductTile> tiles;
+    while (q.next())
+        tiles.append({text(q, "KODU"), text(q, "ADI"), text(q, "GRUP"), number(q, "MALIYET"),
+                      Decimal::fromVariantOr(hallPrice(q, settings.priceColumn)),
+                      q.value(QStringLiteral("SIRA")).toInt(), flag(q, "terazi"),
+                      flag(q, "secenek")});
+    return tiles;
+}
+
+QList<ExtraOption> productExtras(const QSqlDatabase &db, const QString &productCode) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT DETAY, FIYAT, KODU FROM Q_ITEMS_DETAYX WHERE "
+                                          "receno = :kod ORDER BY DETAY, O_ID"),
+                           {{QStringLiteral("kod"), productCode}});
+    QList<ExtraOption> extras;
+    while (q.next())
+        extras.append({text(q, "DETAY"), number(q, "FIYAT"), text(q, "KODU"), Decimal(1)});
+    return extras;
+}
+
+QList<ExtraOption> groupExtras(const QSqlDatabase &db, const QString &group) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT OZELLIK, FIYAT FROM Q_ITEMS_ORTAK WHERE ADI = "
+                                          ":oro ORDER BY O_ID"),
+                           {{QStringLiteral("oro"), group}});
+    QList<ExtraOption> extras;
+    while (q.next())
+        extras.append({text(q, "OZELLIK"), number(q, "FIYAT"), QString(), Decimal(1)});
+    return extras;
+}
+
+QList<MenuChoice> menuChoicesOf(const QSqlDatabase &db, const QString &group) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT KODU, ADI FROM Q_Items_D_Urun WHERE GRUP = :gp "
+                                          "ORDER BY MD_ID"),
+                           {{QStringLiteral("gp"), group}});
+    QList<MenuChoice> choices;
+    while (q.next())
+        choices.append({text(q, "KODU"), text(q, "ADI")});
+    return choices;
+}
+
+ProductChoice lookupProduct(const QSqlDatabase &db, const QString &hall, const QString &group,
+                            const QString &productName) {
+    return readChoice(db, hall, QStringLiteral("GRUP = :grp AND ADI = :adi"),
+                      {{QStringLiteral("grp"), group}, {QStringLiteral("adi"), productName}});
+}
+
+ProductChoice lookupProductByCode(const QSqlDatabase &db, const QString &hall,
+                                  const QString &code) {
+    return readChoice(db, hall, QStringLiteral("KODU = :kod"), {{QStringLiteral("kod"), code}});
+}
+
+// ---- Adding -------------------------------------------------------------------------------
+
+std::optional<Portion> portionFromText(const QString &text) {
+    if (text == QLatin1String("T"))
+        return Portion::Normal;
+    if (text == QLatin1String("D"))
+        return Portion::Double;
+    if (text == QLatin1String("1.5"))
+        return Portion::OneAndHalf;
+    if (text == QLatin1String("A"))
+        return Portion::Reduced;
+    return std::nullopt;
+}
+
+bool needsQuantityConfirmation(const Decimal &quantity) {
+    return quantity > Decimal(10);
+}
+
+Refusal quantityConfirmation() {
+    return {QStringLiteral("D I K K A T"),
+            QStringLiteral("10 dan Fazla Girdiniz"),
+            str("İşleme Devam Etmek istiyormusunuz ?"),
+            QString(),
+            {str("Devam Et Onaylıyorum"), str("İşlemi İptal Et")}};
+}
+
+Refusal noProductChosen() {
+    return {str("Ürün Seçiniz "),
+            str("Hiç Bir Ürün Seçilmedi"),
+            str("Hiç Ürün Seçilmediği İçin İşlem İptal Edilecek"),
+            QString(),
+            {QStringLiteral("Tamam")}};
+}
+
+Outcome<AddResult> addProduct(const QSqlDatabase &db, const AddRequest &r) {
+    using Result = Outcome<AddResult>;
+    if (r.product.isEmpty() || r.product == QLatin1String("0"))
+        return Result::refused(noProductChosen());
+    const ProductChoice product = lookupProduct(db, r.hall, r.group, r.product);
+    if (!product.found)
+        return Result::refused(priceZero());
+    const Decimal quantity = r.quantity > Decimal(0) ? r.quantity : Decimal(1);
+    const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
+    const QDateTime shownAt = r.shownAt.isValid() ? r.shownAt : now;
+
+    db::Transaction tx(db);
+    const Header header = lockHeader(db, r.hall, r.table, r.orderWaiter, now);
+    const QString lineWaiter = r.orderWaiter.isEmpty() ? header.waiter : r.orderWaiter;
+
+    // The allowance is taken before anything else is written: a refusal further on rolls it
+    // back with the rest, and the condition keeps two terminals from overselling.
+    if (r.enforceAllowance && product.allowance && *product.allowance >= Decimal(1)) {
+        if (*product.allowance == Decimal(1) || quantity >= *product.allowance)
+            return Result::refused(soldOut());
+        const int taken = db::exec(db,
+                                   QStringLiteral("UPDATE Q_ITEMS SET BGNSAT = BGNSAT - %1 "
+                                                  "WHERE KODU = :kod AND BGNSAT > 1 AND BGNSAT "
+                                                  "> %1")
+                                       .arg(num(":q")),
+                                   {{QStringLiteral("kod"), product.code},
+                                    {QStringLiteral("q"), quantity.toVariant()}})
+                              .numRowsAffected();
+        if (taken < 1)
+            return Result::refused(soldOut());
+    }
+
+    // Extras text and price: the extras screen's memo and total, then the ticked rows of the
+    // extras table.
+    const bool held = r.heldCourse;
+    QString memo = held ? QStringLiteral("RESERVE") : r.extrasMemo.value_or(QString());
+    Decimal extrasTotal = r.extrasScreenTotal;
+    for (const ExtraOption &extra : r.extras) {
+        memo +=
+            QStringLiteral(" - ") + extra.text + QStringLiteral(" - ") + extra.quantity.plainText();
+        extrasTotal += extra.price * extra.quantity;
+    }
+    const bool hasExtrasText = held || r.extrasMemo.has_value() || !r.extras.isEmpty();
+    const QString extrasText = hasExtrasText ? memo.left(200) : QString();
+
+    Decimal unit;
+    if (r.complimentary) {
+        unit = Decimal();
+    } else if (product.openPrice) {
+        if (!r.openPrice || *r.openPrice <= Decimal(0))
+            return Result{};
+        unit = *r.openPrice + extrasTotal;
+    } else if (product.price > Decimal(0)) {
+        unit = product.price + extrasTotal;
+    } else if (product.price < Decimal(-1)) {
+        unit = product.price;
+    }
+    if (unit.isZero() && !product.fixedMenu && !r.complimentary)
+        return Result{};
+
+    const HallSettings hall = readHall(db, r.hall);
+    const GroupRow group = readGroup(db, r.hall, r.group);
+    QString lineName = product.name;
+    switch (r.portion) {
+    case Portion::Normal:
+        break;
+    case Portion::Double:
+        unit = unit * Decimal(2);
+        lineName += QStringLiteral(" D");
+        break;
+    case Portion::OneAndHalf:
+        unit = unit * Decimal(3) / Decimal(2);
+        lineName += QStringLiteral(" 1.5");
+        break;
+    case Portion::Reduced:
+        unit = unit / Decimal(100) * hall.reducedPercent;
+        lineName += QStringLiteral(" A");
+        break;
+    }
+    if (product.fixedMenu)
+        unit = Decimal();
+
+    const bool firstItem =
+        !db::scalar(db,
+                    QStringLiteral("SELECT 1 FROM Q_master_detay WHERE "
+                                   "hall_name = :hal AND masa = :ms LIMIT 1"),
+                    {{QStringLiteral("hal"), r.hall}, {QStringLiteral("ms"), r.table}})
+             .isValid();
+    if (firstItem) {
+        if (const auto constant = Decimal::fromVariant(
+                db::scalar(db, QStringLiteral("SELECT CONSTANT FROM Q_CONSTANT LIMIT 1")))) {
+            if (*constant > Decimal(0))
+                unit = *constant;
+            else if (*constant == Decimal(-1))
+                unit = Decimal();
+        }
+    }
+    const Decimal total = unit * quantity;
+    if (hall.prepaid && total + header.subtotal > Decimal(0))
+        return Result::refused(noCredit());
+
+    AddResult result;
+    result.batch = db::nextCounter(db, QStringLiteral("Q_SETUP"), QStringLiteral("SILME_NO"));
+    result.lineName = lineName;
+    result.extrasText = extrasText;
+    result.unitPrice = unit;
+    result.total = total;
+    result.waiter = lineWaiter;
+
+    if (held)
+        db::insertRow(db, QStringLiteral("Q_mars"),
+                      {{QStringLiteral("hall_name"), r.hall},
+                       {QStringLiteral("Masa"), r.table},
+                       {QStringLiteral("MADI"), lineName.left(80)},
+                       {QStringLiteral("adet"), quantity.toVariant()}});
+
+    LineValues v;
+    v.batch = result.batch;
+    v.hall = r.hall;
+    v.table = r.table;
+    v.extras = extrasText;
+    v.category = group.category;
+    v.department = group.department;
+    v.invoice = group.invoice;
+    v.waiter = lineWaiter;
+    v.now = now;
+    for (const ExtraOption &extra : r.extras) {
+        if (extra.code.isEmpty())
+            continue;
+        LineValues e = v;
+        e.code = extra.code;
+        e.name = extrasText.left(100);
+        e.quantity = extra.quantity;
+        insertLine(db, e);
+    }
+    v.code = product.code;
+    v.name = lineName;
+    v.quantity = quantity;
+    v.unitPrice = unit;
+    v.total = total;
+    v.cost = product.cost * quantity;
+    insertDispatch(db, v, group.order, total);
+    result.lineId = insertLine(db, v);
+
+    // Relative totals: another terminal's add to the same table is never overwritten. The
+    // covers come with the first items, as long as the table has nothing on it.
+    db::exec(db,
+             QStringLiteral(
+                 "UPDATE Q_master_table SET ILAVESIP = :on, adisyaz = :off, "
+                 "subtotal = coalesce(subtotal, 0) + %1 + CASE WHEN coalesce(subtotal, 0) = 0 "
+                 "THEN coalesce(kuv_tut, 0) ELSE 0 END, "
+                 "total = coalesce(total, 0) + %1 + CASE WHEN coalesce(subtotal, 0) = 0 "
+                 "THEN coalesce(kuv_tut, 0) ELSE 0 END, "
+                 "waiter = CASE WHEN coalesce(waiter, '') = '' THEN :w ELSE waiter END, "
+                 "waipwd = CASE WHEN coalesce(waipwd, '') = '' THEN :w ELSE waipwd END, "
+                 "gelissaat = CASE WHEN coalesce(gelissaat, '') IN ('', '00:00:00', '0') "
+                 "THEN :gs ELSE gelissaat END, today = :td "
+                 "WHERE hall_name = :hal AND Masa = :ms")
+                 .arg(num(":amount")),
+             {{QStringLiteral("on"), true},
+              {QStringLiteral("off"), false},
+              {QStringLiteral("amount"), total.toVariant()},
+              {QStringLiteral("w"), r.orderWaiter},
+              {QStringLiteral("gs"), timeText(shownAt.time())},
+              {QStringLiteral("td"), db::dateTimeText(now.date())},
+              {QStringLiteral("hal"), r.hall},
+              {QStringLiteral("ms"), r.table}});
+
+    insertAddAudit(db, r.hall, r.table, lineWaiter, lineName, quantity, total, r.billNumber, now);
+
+    if (group.department.left(6) == QLatin1String("SCREEN"))
+        db::insertRow(db, QStringLiteral("Q_Tekvo_screen"),
+                      {{QStringLiteral("ReceteAdi"), lineName},
+                       {QStringLiteral("hall_name"), r.hall},
+                       {QStringLiteral("masa"), r.table},
+                       {QStringLiteral("department"), group.department},
+                       {QStringLiteral("adet"), quantity.toVariant()},
+                       {QStringLiteral("ozellik"), extrasText},
+                       {QStringLiteral("PRNT_PATH"), group.department},
+                       {QStringLiteral("garson"), lineWaiter}});
+
+    // The menu choice goes in with the add, at no charge, so a refused add leaves none.
+    if (r.menuChoice) {
+        const bool listed =
+            db::scalar(
+                db,
+                QStringLiteral("SELECT 1 FROM Q_Items_D_Urun WHERE GRUP = :gp AND ADI = "
+                               ":adi LIMIT 1"),
+                {{QStringLiteral("gp"), r.group}, {QStringLiteral("adi"), r.menuChoice->name}})
+                .isValid();
+        if (listed) {
+            LineValues m;
+            m.batch = db::nextCounter(db, QStringLiteral("Q_SETUP"), QStringLiteral("SILME_NO"));
+            m.hall = r.hall;
+            m.table = r.table;
+            m.code = r.menuChoice->code;
+            m.name = r.menuChoice->name;
+            m.department = QStringLiteral("BAR");
+            m.quantity = quantity;
+            m.extras = r.product;
+            m.now = now;
+            m.waiter = header.waiter.isEmpty() ? r.orderWaiter : header.waiter;
+            insertLine(db, m);
+            db::insertRow(db, QStringLiteral("Q_master_delete"),
+                          {{QStringLiteral("sil"), m.batch},
+                           {QStringLiteral("gndr"), QStringLiteral("gonder")},
+                           {QStringLiteral("hall_name"), m.hall},
+                           {QStringLiteral("masa"), m.table},
+                           {QStringLiteral("ReceteKodu"), m.code},
+                           {QStringLiteral("ReceteAdi"), m.name},
+                           {QStringLiteral("adet"), quantity.toVariant()},
+                           {QStringLiteral("department"), m.department},
+                           {QStringLiteral("articel_id"), 1},
+                           {QStringLiteral("total"), 0},
+                           {QStringLiteral("ozellik"), m.extras}});
+            result.menuBatch = m.batch;
+        }
+    }
+
+    tx.commit();
+    return Result::done(result);
+}
+
+// ---- Codes, barcodes and the scale ----------------------------------------------------------
+
+ScaleLayout readScaleLayout(const QSqlDatabase &db) {
+    ScaleLayout l;
+    QSqlQuery q = db::exec(db, QStringLiteral("SELECT Baslama, stokkodu, kilo, gram, "
+                                              "barkodsayisi, ikidbarcode FROM Q_Terazi_par "
+                                              "ORDER BY T_ID LIMIT 1"));
+    if (q.next()) {
+        l.start = q.value(0).toInt();
+        l.stockLength = q.value(1).toInt();
+        l.kiloLength = q.value(2).toInt();
+        l.gramLength = q.value(3).toInt();
+        l.minLength = int(Decimal::fromVariantOr(q.value(4)).truncated().toDouble());
+        l.twoInOne = q.value(5).toBool();
+    }
+    return l;
+}
+
+std::optional<ScaleBarcode> parseScaleBarcode(const ScaleLayout &layout, const QString &text) {
+    const int from = qMax(layout.start, 1) - 1;
+    if (layout.stockLength <= 0 ||
+        text.size() < from + layout.stockLength + layout.kiloLength + layout.gramLength)
+        return std::nullopt;
+    ScaleBarcode b;
+    b.stockNumber = text.mid(from, layout.stockLength);
+    const QString kilos = text.mid(from + layout.stockLength, layout.kiloLength);
+    const QString grams =
+        text.mid(from + layout.stockLength + layout.kiloLength, layout.gramLength);
+    b.quantityText = kilos + QLatin1Char('.') + grams;
+    for (const QChar c : kilos + grams)
+        if (!c.isDigit())
+            return std::nullopt;
+    const auto quantity = Decimal::fromString(b.quantityText);
+    if (!quantity)
+        return std::nullopt;
+    b.quantity = *quantity;
+    return b;
+}
+
+QList<ScaleBarcode> splitScaleBarcodes(const ScaleLayout &layout, const QString &text) {
+    QList<ScaleBarcode> found;
+    for (qsizetype at = 0; text.size() - at >= 13; at += 13)
+        if (const auto b = parseScaleBarcode(layout, text.mid(at, 13)))
+            found.append(*b);
+    return found;
+}
+
+std::optional<FastSaleItem> findFastSale(const QSqlDatabase &db, const QString &entry) {
+    const QString trimmed = entry.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    for (const QChar c : trimmed)
+        if (!c.isDigit())
+            return std::nullopt;
+    const auto value = Decimal::fromString(trimmed);
+    if (!value)
+        return std::nullopt;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT SATNO, ADI, GRUP, CATEGORY, KODU, MALIYET, "
+                                          "SFIYAT, DEPARTMENT FROM Q_FAST_SALE WHERE SATNO = "
+                                          "%1 LIMIT 1")
+                               .arg(num(":sattim")),
+                           {{QStringLiteral("sattim"), value->toVariant()}});
+    if (!q.next())
+        return std::nullopt;
+    return FastSaleItem{number(q, "SATNO").plainText(),
+                        text(q, "ADI"),
+                        text(q, "GRUP"),
+                        text(q, "CATEGORY"),
+                        text(q, "KODU"),
+                        number(q, "MALIYET"),
+                        number(q, "SFIYAT"),
+                        text(q, "DEPARTMENT")};
+}
+
+QList<CodeEntryMatch> resolveCodeEntry(const QSqlDatabase &db, const ScaleLayout &layout,
+                                       const QString &entry) {
+    QList<CodeEntryMatch> matches;
+    if (layout.twoInOne && entry.size() > 12) {
+        for (const ScaleBarcode &b : splitScaleBarcodes(layout, entry))
+            if (const auto item = findFastSale(db, b.stockNumber))
+                matches.append({*item, b.quantity});
+        return matches;
+    }
+    if (const auto item = findFastSale(db, entry)) {
+        matches.append({*item, Decimal(1)});
+        return matches;
+    }
+    if (const auto b = parseScaleBarcode(layout, entry))
+        if (const auto item = findFastSale(db, b->stockNumber))
+            matches.append({*item, b->quantity});
+    return matches;
+}
+
+AddResult addByQuickCode(const QSqlDatabase &db, const QString &hall, const QString &table,
+                         const FastSaleItem &item, const Decimal &quantity,
+                         const QString &orderWaiter, const QDateTime &now) {
+    db::Transaction tx(db);
+    const Header header = lockHeader(db, hall, table, orderWaiter, now);
+    AddResult result;
+    result.batch = db::nextCounter(db, QStringLiteral("Q_SETUP"), QStringLiteral("SILME_NO"));
+    result.lineName = item.name;
+    result.unitPrice = item.price;
+    result.total = item.price * quantity;
+    result.waiter = orderWaiter.isEmpty() ? header.waiter : orderWaiter;
+
+    LineValues v;
+    v.batch = result.batch;
+    v.hall = hall;
+    v.table = table;
+    v.code = item.code;
+    v.name = item.name;
+    v.category = item.category;
+    v.department = item.department;
+    v.cost = item.cost * quantity;
+    v.unitPrice = item.price;
+    v.quantity = quantity;
+    v.total = result.total;
+    v.now = now;
+    v.withInvoiceAndWaiter = false;
+    insertDispatch(db, v, std::nullopt, std::nullopt);
+    result.lineId = insertLine(db, v);
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET "
+                            "waiter = CASE WHEN coalesce(waiter, '') = '' THEN :w ELSE waiter END, "
+                            "waipwd = CASE WHEN coalesce(waipwd, '') = '' THEN :w ELSE waipwd END, "
+                            "adisyaz = :off, subtotal = coalesce(subtotal, 0) + %1, "
+                            "total = coalesce(total, 0) + %1 WHERE hall_name = :hal AND Masa = :ms")
+                 .arg(num(":amount")),
+             {{QStringLiteral("w"), orderWaiter},
+              {QStringLiteral("off"), false},
+              {QStringLiteral("amount"), result.total.toVariant()},
+              {QStringLiteral("hal"), hall},
+              {QStringLiteral("ms"), table}});
+    tx.commit();
+    return result;
+}
+
+QList<QuickCard> quickCards(const QSqlDatabase &db) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT ADI, SFIYAT, GRUP, KODU, MALIYET FROM Q_ITEMS "
+                                          "WHERE ENHIT = :on ORDER BY SIRA, ADI"),
+                           {{QStringLiteral("on"), true}});
+    QList<QuickCard> cards;
+    while (q.next())
+        cards.append({text(q, "ADI"), number(q, "SFIYAT"), text(q, "GRUP"), text(q, "KODU"),
+                      number(q, "MALIYET")});
+    return cards;
+}
+
+AddResult addQuickCard(const QSqlDatabase &db, const QString &hall, const QString &table,
+                       const QuickCard &card, const QString &fallbackWaiter,
+                       const QString &billNumber, const QDateTime &now) {
+    db::Transaction tx(db);
+    const Header header = lockHeader(db, hall, table, fallbackWaiter, now);
+    const QString waiter = header.waiter.isEmpty() ? fallbackWaiter : header.waiter;
+    const GroupRow group = readGroup(db, hall, card.group);
+    AddResult result;
+    result.batch = db::nextCounter(db, QStringLiteral("Q_SETUP"), QStringLiteral("SILME_NO"));
+    result.lineName = card.name;
+    result.unitPrice = card.price;
+    result.total = card.price;
+    result.waiter = waiter;
+
+    LineValues v;
+    v.batch = result.batch;
+    v.hall = hall;
+    v.table = table;
+    v.code = card.code;
+    v.name = card.name;
+    v.category = group.category;
+    v.department = group.department;
+    v.invoice = group.invoice;
+    v.waiter = waiter;
+    v.cost = card.cost;
+    v.unitPrice = card.price;
+    v.quantity = Decimal(1);
+    v.total = card.price;
+    v.now = now;
+    insertDispatch(db, v, std::nullopt, std::nullopt);
+    result.lineId = insertLine(db, v);
+    db::exec(db,
+             QStringLiteral(
+                 "UPDATE Q_master_table SET adisyaz = :off, "
+                 "subtotal = coalesce(subtotal, 0) + %1 + CASE WHEN coalesce(subtotal, 0) = 0 "
+                 "THEN coalesce(kuv_tut, 0) ELSE 0 END, "
+                 "total = coalesce(total, 0) + %1 + CASE WHEN coalesce(subtotal, 0) = 0 "
+                 "THEN coalesce(kuv_tut, 0) ELSE 0 END, "
+                 "waiter = CASE WHEN coalesce(waiter, '') = '' THEN :w ELSE waiter END "
+                 "WHERE hall_name = :hal AND Masa = :ms")
+                 .arg(num(":amount")),
+             {{QStringLiteral("off"), false},
+              {QStringLiteral("amount"), card.price.toVariant()},
+              {QStringLiteral("w"), waiter},
+              {QStringLiteral("hal"), hall},
+              {QStringLiteral("ms"), table}});
+    insertAddAudit(db, hall, table, waiter, card.name, Decimal(1), card.price, billNumber, now);
+    tx.commit();
+    return result;
+}
+
+// ---- Unsent items -------------------------------------------------------------------------
+
+QList<UnsentItem> unsentItems(const QSqlDatabase &db, const QString &hall, const QString &table) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT QT_ID, sil, ReceteKodu, ReceteAdi, ozellik, "
+                                          "adet, total FROM Q_master_delete WHERE hall_name = "
+                                          ":posadi AND masa = :ms ORDER BY QT_ID"),
+                           {{QStringLiteral("posadi"), hall}, {QStringLiteral("ms"), table}});
+    QList<UnsentItem> items;
+    while (q.next())
+        items.append({q.value(0).toLongLong(), qint64(number(q, "sil").truncated().toDouble()),
+                      text(q, "ReceteKodu"), text(q, "ReceteAdi"), text(q, "ozellik"),
+                      number(q, "adet"), number(q, "total")});
+    return items;
+}
+
+Refusal tooManyToRemove() {
+    return {str("D İ K K A T . . ."),
+            str("Silinecek Miktar Fazla  !"),
+            QString(),
+            QString(),
+            {QStringLiteral("Tamam")}};
+}
+
+Outcome<RemoveResult> removeUnsent(const QSqlDatabase &db, const QString &hall,
+                                   const QString &table, qint64 batch, const QString &productCode,
+                                   const Decimal &quantity, bool giveBackAllowance) {
+    using Result = Outcome<RemoveResult>;
+    db::Transaction tx(db);
+    lockHeader(db, hall, table, QString(), QDateTime::currentDateTime(), false);
+    const db::Binds key{{QStringLiteral("hal"), hall},
+                        {QStringLiteral("ms"), table},
+                        {QStringLiteral("sil"), batch}};
+    db::Binds lineKey = key;
+    lineKey.insert(QStringLiteral("kod"), productCode);
+    // The product's line is written after its extras lines, which share the batch.
+    QSqlQuery line = db::exec(db,
+                              QStringLiteral("SELECT QD_ID, mal, bfiyat, adet, total FROM "
+                                             "Q_master_detay WHERE hall_name = :hal AND masa = "
+                                             ":ms AND sil = :sil AND ReceteKodu = :kod ORDER BY "
+                                             "QD_ID DESC LIMIT 1"),
+                              lineKey);
+    if (!line.next())
+        return Result::refused(tooManyToRemove());
+    const qint64 lineId = line.value(0).toLongLong();
+    const Decimal cost = number(line, "mal");
+    const Decimal unit = number(line, "bfiyat");
+    const Decimal held = number(line, "adet");
+    const Decimal lineTotal = number(line, "total");
+    if (quantity > held || quantity <= Decimal(0))
+        return Result::refused(tooManyToRemove());
+
+    RemoveResult result;
+    result.removedAmount = unit * quantity;
+    result.remaining = held - quantity;
+    result.wholeItem = result.remaining <= Decimal(0);
+
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET subtotal = coalesce(subtotal, 0) - %1, "
+                            "total = coalesce(total, 0) - %1 WHERE hall_name = :hal AND Masa = "
+                            ":ms")
+                 .arg(num(":amount")),
+             {{QStringLiteral("amount"), result.removedAmount.toVariant()},
+              {QStringLiteral("hal"), hall},
+              {QStringLiteral("ms"), table}});
+    if (result.wholeItem) {
+        db::exec(db,
+                 QStringLiteral("DELETE FROM Q_master_delete WHERE hall_name = :hal AND masa = "
+                                ":ms AND sil = :sil"),
+                 key);
+        db::Binds withId = key;
+        withId.insert(QStringLiteral("id"), lineId);
+        // The line and its free extras lines of the same batch.
+        db::exec(db,
+                 QStringLiteral("DELETE FROM Q_master_detay WHERE hall_name = :hal AND masa = "
+                                ":ms AND sil = :sil AND (QD_ID = :id OR (coalesce(bfiyat, 0) = "
+                                "0 AND coalesce(total, 0) = 0 AND QD_ID < :id))"),
+                 withId);
+    } else {
+        const Decimal newCost = held.isZero() ? cost : cost - cost / held * quantity;
+        db::exec(db,
+                 QStringLiteral("UPDATE Q_master_detay SET mal = :mal, adet = :adet, total = "
+                                ":tot WHERE QD_ID = :id"),
+                 {{QStringLiteral("mal"), newCost.toVariant()},
+                  {QStringLiteral("adet"), result.remaining.toVariant()},
+                  {QStringLiteral("tot"), (lineTotal - result.removedAmount).toVariant()},
+                  {QStringLiteral("id"), lineId}});
+        db::Binds withQty = key;
+        withQty.insert(QStringLiteral("adet"), result.remaining.toVariant());
+        withQty.insert(QStringLiteral("kod"), productCode);
+        withQty.insert(QStringLiteral("tot"), (unit * result.remaining).toVariant());
+        // The unsent list shows the row's amount; rows written without one keep none.
+        db::exec(db,
+                 QStringLiteral("UPDATE Q_master_delete SET adet = :adet, total = CASE WHEN "
+                                "coalesce(total, 0) = 0 THEN total ELSE %1 END WHERE hall_name "
+                                "= :hal AND masa = :ms AND sil = :sil AND ReceteKodu = :kod")
+                     .arg(num(":tot")),
+                 withQty);
+    }
+    // Only a counted product (1 or more) had its allowance taken by the add.
+    if (giveBackAllowance)
+        db::exec(
+            db,
+            QStringLiteral("UPDATE Q_ITEMS SET BGNSAT = BGNSAT + %1 WHERE KODU = :kod AND "
+                           "BGNSAT >= 1")
+                .arg(num(":q")),
+            {{QStringLiteral("q"), quantity.toVariant()}, {QStringLiteral("kod"), productCode}});
+    tx.commit();
+    return Result::done(result);
+}
+
+void keepAsSent(const QSqlDatabase &db, const QString &hall, const QString &table,
+                const QList<qint64> &shownDispatchKeys) {
+    db::Transaction tx(db);
+    const db::Binds where{{QStringLiteral("hal"), hall}, {QStringLiteral("ms"), table}};
+    for (const qint64 key : shownDispatchKeys) {
+        db::Binds b = where;
+        b.insert(QStringLiteral("id"), key);
+        db::exec(db,
+                 QStringLiteral("DELETE FROM Q_master_delete WHERE hall_name = :hal AND masa = "
+                                ":ms AND QT_ID = :id"),
+                 b);
+    }
+    // Lines still queued by another terminal stay unsent until their dispatch.
+    db::Binds b = where;
+    b.insert(QStringLiteral("on"), true);
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_detay SET yaz = :on WHERE hall_name = :hal AND masa "
+                            "= :ms AND (sil IS NULL OR sil NOT IN (SELECT sil FROM "
+                            "Q_master_delete WHERE hall_name = :hal AND masa = :ms AND sil IS "
+                            "NOT NULL))"),
+             b);
+    tx.commit();
+}
+
+// ---- Waste --------------------------------------------------------------------------------
+
+bool recordWaste(const QSqlDatabase &db, const WasteRequest &r) {
+    QSqlQuery p = db::exec(db,
+                           QStringLiteral("SELECT KODU, ADI, GRUP, SFIYAT, MALIYET FROM Q_ITEMS "
+                                          "WHERE GRUP = :grp AND ADI = :adi ORDER BY URUN_ID "
+                                          "LIMIT 1"),
+                           {{QStringLiteral("grp"), r.group}, {QStringLiteral("adi"), r.product}});
+    if (!p.next())
+        return false;
+    const QString code = text(p, "KODU");
+    const Decimal price = number(p, "SFIYAT");
+    const Decimal quantity = r.quantity > Decimal(0) ? r.quantity : Decimal(1);
+    const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
+    const QString department = readGroup(db, r.hall, r.group).department;
+
+    db::Transaction tx(db);
+    db::insertRow(db, QStringLiteral("Q_Items_zayi"),
+                  {{QStringLiteral("Saat"), timeText(now.time())},
+                   {QStringLiteral("Islem"), QStringLiteral("Zayi")},
+                   {QStringLiteral("tarih"), db::dateTimeText(now.date())},
+                   {QStringLiteral("StokKodu"), code},
+                   {QStringLiteral("StokAdi"), text(p, "ADI")},
+                   {QStringLiteral("Grup"), text(p, "GRUP")},
+                   {QStringLiteral("department"), department},
+                   {QStringLiteral("Olcu"), QStringLiteral("0")},
+                   {QStringLiteral("Birim"), QStringLiteral("0")},
+                   {QStringLiteral("BIRIMMIK"), 1},
+                   {QStringLiteral("Adet"), quantity.toVariant()},
+                   {QStringLiteral("Fiyat"), price.toVariant()},
+                   {QStringLiteral("Tutar"), (price * quantity).toVariant()},
+                   {QStringLiteral("urun"), true},
+                   {QStringLiteral("waiter"), r.authorisingUser.left(50)},
+                   {QStringLiteral("Maliyet"), (number(p, "MALIYET") * quantity).toVariant()}});
+
+    QSqlQuery recipe = db::exec(db,
+                                QStringLiteral("SELECT StokKodu, StokAdi, AMBMIKTAR, Miktar, "
+                                               "Fiyati, Tutar, afiyat FROM Q_ITEMS_DETAY WHERE "
+                                               "ReceteKodu = :kod ORDER BY StokAdi, U_ID"),
+                                {{QStringLiteral("kod"), code}});
+    while (recipe.next()) {
+        QSqlQuery ingredient =
+            db::exec(db,
+                     QStringLiteral("SELECT GRUP, BIRIMAGR FROM Q_ITEMS WHERE KODU = :kod ORDER "
+                                    "BY URUN_ID LIMIT 1"),
+                     {{QStringLiteral("kod"), text(recipe, "StokKodu")}});
+        const bool known = ingredient.next();
+        const Decimal amount = number(recipe, "Miktar");
+        const auto unitPrice = Decimal::fromVariant(recipe.value(QStringLiteral("Fiyati")));
+        db::insertRow(
+            db, QStringLiteral("Q_Items_mov"),
+            {{QStringLiteral("tarih"), db::dateTimeText(now.date())},
+             {QStringLiteral("Saat"), timeText(now.time())},
+             {QStringLiteral("Islem"), QStringLiteral("Zayi")},
+             {QStringLiteral("StokKodu"), text(recipe, "StokKodu")},
+             {QStringLiteral("StokAdi"), text(recipe, "StokAdi")},
+             {QStringLiteral("Grup"), known ? text(ingredient, "GRUP") : QString()},
+             {QStringLiteral("department"), department},
+             {QStringLiteral("Olcu"), text(recipe, "AMBMIKTAR")},
+             {QStringLiteral("Birim"),
+              known ? number(ingredient, "BIRIMAGR").plainText() : QString()},
+             {QStringLiteral("BIRIMMIK"), amount.toVariant()},
+             {QStringLiteral("Adet"), (amount * quantity).toVariant()},
+             {QStringLiteral("urun"), false},
+             {QStringLiteral("Fiyat"), unitPrice.value_or(Decimal()).toVariant()},
+             {QStringLiteral("Tutar"),
+              (unitPrice ? *unitPrice * quantity : number(recipe, "Tutar")).toVariant()},
+             {QStringLiteral("Zayi"), (amount * quantity).toVariant()},
+             {QStringLiteral("Maliyet"), (number(recipe, "afiyat") * quantity).toVariant()}});
+    }
+    tx.commit();
+    return true;
+}
+
+} // namespace kavrano::sales
