@@ -172,6 +172,9 @@ QSqlDatabase open(const ConnectionSpec &target, const QString &connectionName) {
     if (!pg) {
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        // Notices ("view does not exist, skipping") are not for the operator's terminal.
+        exec(db, QStringLiteral("SET client_min_messages TO warning"));
     }
     return db;
 }

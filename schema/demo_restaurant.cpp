@@ -52,7 +52,7 @@ struct Product {
     double cost;
     double vat;
     const char *barcode;
-    int quickSale;
+    qint64 quickSale; // SATNO: a quick code typed at order entry, or a package's barcode
     bool options;
 };
 
@@ -71,10 +71,11 @@ const Product products[] = {
     {"4002", "Türk Kahvesi", "SICAK İÇECEKLER", 70, 12, 10, "", 0, false},
     {"4003", "Bitki Çayı", "SICAK İÇECEKLER", 45, 6, 10, "", 0, false},
     {"5001", "Ayran", "SOĞUK İÇECEKLER", 35, 9, 10, "8690000000011", 2, false},
-    {"5002", "Kola", "SOĞUK İÇECEKLER", 60, 22, 10, "8690000000028", 0, false},
+    {"5002", "Kola", "SOĞUK İÇECEKLER", 60, 22, 10, "8690000000028", 8690000000028LL, false},
     {"5003", "Su", "SOĞUK İÇECEKLER", 20, 5, 10, "8690000000035", 3, false},
     {"5004", "Taze Portakal Suyu", "SOĞUK İÇECEKLER", 90, 30, 10, "", 0, false},
-    {"6001", "Bira 50 cl", "ALKOLLÜ İÇECEKLER", 150, 70, 20, "8690000000042", 0, false},
+    {"6001", "Bira 50 cl", "ALKOLLÜ İÇECEKLER", 150, 70, 20, "8690000000042", 8690000000042LL,
+     false},
     {"6002", "Rakı (Tek)", "ALKOLLÜ İÇECEKLER", 220, 80, 20, "", 0, false},
     {"6003", "Kırmızı Şarap (Kadeh)", "ALKOLLÜ İÇECEKLER", 240, 90, 20, "", 0, false},
 };
