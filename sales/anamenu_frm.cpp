@@ -3,6 +3,7 @@
 #include "common/database.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
+#include "sales/order_entry.h"
 #include "sales/table_map_view.h"
 #include "sales/table_view.h"
 #include "voids/authorisation.h"
@@ -112,6 +113,26 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     posLayout->addWidget(posTitle);
     posLayout->addWidget(salonliste_);
     barLayout->addWidget(posPanel_);
+
+    // Quick-sale cards: one double tap adds the product to the selected table.
+    quickPanel_ = new QWidget(hallBar_);
+    auto *quickLayout = new QVBoxLayout(quickPanel_);
+    quickLayout->setContentsMargins(0, 0, 0, 0);
+    auto *quickTitle = new QLabel(QStringLiteral("HIZLI SATIŞ"), quickPanel_);
+    quickTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    quickCards_ = new QListWidget(quickPanel_);
+    quickCards_->setObjectName(QStringLiteral("DBAdvCardList1"));
+    quickCards_->setFlow(QListView::LeftToRight);
+    quickCards_->setFixedHeight(70);
+    quickCards_->setSpacing(4);
+    quickCards_->setFocusPolicy(Qt::NoFocus);
+    quickCards_->setStyleSheet(salonliste_->styleSheet());
+    connect(quickCards_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        guarded([this, item] { quickCardDoubleClick(quickCards_->row(item)); });
+    });
+    quickLayout->addWidget(quickTitle);
+    quickLayout->addWidget(quickCards_);
+    barLayout->addWidget(quickPanel_, 1);
     left->addWidget(hallBar_);
 
     // Status panel.
@@ -272,10 +293,13 @@ void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
             salonliste_->setCurrentRow(salonliste_->count() - 1);
     }
     posPanel_->setVisible(halls.size() != 1);
-    // The quick-sale panel comes with order entry; until then the bar holds the hall list.
-    hallBar_->setVisible(posPanel_->isVisibleTo(hallBar_));
-
     settings_ = readTerminalSettings(session_.db(), session_.terminal());
+    cards_ = sales::quickCards(session_.db());
+    quickCards_->clear();
+    for (const sales::QuickCard &card : cards_)
+        quickCards_->addItem(card.name + QLatin1Char('\n') + card.price.amountText());
+    quickPanel_->setVisible(settings_.quickSale);
+    hallBar_->setVisible(posPanel_->isVisibleTo(hallBar_) || quickPanel_->isVisibleTo(hallBar_));
     applySettings();
     pager_->setCurrentIndex(0);
     if (settings_.registerLink && connectRegister) {
@@ -530,6 +554,21 @@ void anamenu_frm::oyunekleClick() {
         return;
     if (oyunekle(session_.db(), session_.hall(), session_.table(), QTime::currentTime()).isEmpty())
         return;
+    if (servis_auto)
+        servis_auto();
+    if (sendTable)
+        sendTable();
+    masa_yenile();
+}
+
+void anamenu_frm::quickCardDoubleClick(int index) {
+    if (session_.table().isEmpty() || index < 0 || index >= cards_.size())
+        return;
+    const QString waiter =
+        session_.orderWaiter().isEmpty() ? session_.cashier() : session_.orderWaiter();
+    sales::addQuickCard(session_.db(), session_.hall(), session_.table(), cards_.at(index), waiter,
+                        fields_.value(QStringLiteral("adi_ed"))->text(),
+                        QDateTime::currentDateTime());
     if (servis_auto)
         servis_auto();
     if (sendTable)

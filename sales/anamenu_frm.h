@@ -4,6 +4,7 @@
 
 #include "common/session.h"
 #include "sales/main_screen_data.h"
+#include "sales/order_entry.h"
 
 #include <QWidget>
 #include <functional>
@@ -80,6 +81,7 @@ private:
     void tableClicked(const QString &masa);
     void openFreeTable(const QString &masa);
     void ekleClick();
+    void quickCardDoubleClick(int index);
     void btn9Click();
     void gdeClick();
     void masabotClick();
@@ -104,6 +106,9 @@ private:
     QTimer *tmr_;
     QListWidget *salonliste_;
     QWidget *posPanel_;
+    QWidget *quickPanel_;
+    QListWidget *quickCards_;
+    QList<sales::QuickCard> cards_;
     QWidget *hallBar_;
     QTabWidget *pager_;
     QWidget *syonet_;

@@ -54,6 +54,7 @@ struct Product {
     const char *barcode;
     qint64 quickSale; // SATNO: a quick code typed at order entry, or a package's barcode
     bool options;
+    bool favourite = false; // ENHIT: a card of the main screen's quick sale
 };
 
 const Product products[] = {
@@ -64,15 +65,15 @@ const Product products[] = {
     {"2002", "Tavuk Şiş", "IZGARALAR", 280, 85, 10, "", 0, false},
     {"2003", "Adana Kebap", "IZGARALAR", 360, 130, 10, "", 0, false},
     {"2004", "Kuzu Pirzola", "IZGARALAR", 520, 230, 10, "", 0, false},
-    {"3001", "Künefe", "TATLILAR", 180, 55, 10, "", 0, false},
+    {"3001", "Künefe", "TATLILAR", 180, 55, 10, "", 0, false, true},
     {"3002", "Fırın Sütlaç", "TATLILAR", 110, 28, 10, "", 0, false},
     {"3003", "Baklava (4 Dilim)", "TATLILAR", 220, 90, 10, "", 0, false},
-    {"4001", "Çay", "SICAK İÇECEKLER", 25, 3, 10, "", 1, false},
-    {"4002", "Türk Kahvesi", "SICAK İÇECEKLER", 70, 12, 10, "", 0, false},
+    {"4001", "Çay", "SICAK İÇECEKLER", 25, 3, 10, "", 1, false, true},
+    {"4002", "Türk Kahvesi", "SICAK İÇECEKLER", 70, 12, 10, "", 0, false, true},
     {"4003", "Bitki Çayı", "SICAK İÇECEKLER", 45, 6, 10, "", 0, false},
-    {"5001", "Ayran", "SOĞUK İÇECEKLER", 35, 9, 10, "8690000000011", 2, false},
+    {"5001", "Ayran", "SOĞUK İÇECEKLER", 35, 9, 10, "8690000000011", 2, false, true},
     {"5002", "Kola", "SOĞUK İÇECEKLER", 60, 22, 10, "8690000000028", 8690000000028LL, false},
-    {"5003", "Su", "SOĞUK İÇECEKLER", 20, 5, 10, "8690000000035", 3, false},
+    {"5003", "Su", "SOĞUK İÇECEKLER", 20, 5, 10, "8690000000035", 3, false, true},
     {"5004", "Taze Portakal Suyu", "SOĞUK İÇECEKLER", 90, 30, 10, "", 0, false},
     {"6001", "Bira 50 cl", "ALKOLLÜ İÇECEKLER", 150, 70, 20, "8690000000042", 8690000000042LL,
      false},
@@ -222,6 +223,7 @@ Outcome<DemoSummary> fillDemo(const QSqlDatabase &db, const QString &terminalId)
                 {QStringLiteral("SIRA"), ++order},
                 {QStringLiteral("URUN"), true},
                 {QStringLiteral("SATNO"), p.quickSale},
+                {QStringLiteral("ENHIT"), p.favourite},
                 {QStringLiteral("secenek"), p.options},
                 {QStringLiteral("receno"), s(p.code)}});
         ++summary.products;

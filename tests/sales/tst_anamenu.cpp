@@ -69,6 +69,7 @@ private slots:
     void messagesAreEscapedAndDeletedByKey();
     void exitAsksFirst();
     void managementNeedsTheSetting();
+    void quickSaleCardAddsToTheTable();
 };
 
 void AnamenuTest::startShowsTheDefaultHall() {
@@ -209,6 +210,41 @@ void AnamenuTest::managementNeedsTheSetting() {
     QTest::mouseClick(logs, Qt::LeftButton);
     QCOMPARE(s.modes, QList<int>{1903});
     QVERIFY(opened);
+}
+
+void AnamenuTest::quickSaleCardAddsToTheTable() {
+    Screen s;
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_master_table SET waiter = 'Garson Elif', "
+                                            "subtotal = 100, total = 100 "
+                                            "WHERE hall_name = 'SALON' AND Masa = '3'"));
+    db::exec(s.scratch.db(), QStringLiteral("INSERT INTO Q_master_detay (hall_name, masa, "
+                                            "ReceteAdi, adet, total) VALUES ('SALON', '3', "
+                                            "'Künefe', 1, 100)"));
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    auto *cards = s.screen.findChild<QListWidget *>(QStringLiteral("DBAdvCardList1"));
+    QVERIFY(cards->isVisible());
+    QListWidgetItem *tea = cards->findItems(QStringLiteral("Çay"), Qt::MatchStartsWith).value(0);
+    QVERIFY(tea);
+    // Without a table nothing is added.
+    QTest::mouseDClick(cards->viewport(), Qt::LeftButton, {}, cards->visualItemRect(tea).center());
+    QCOMPARE(
+        db::scalar(s.scratch.db(), QStringLiteral("SELECT count(*) FROM Q_master_detay")).toInt(),
+        1);
+    QTest::qWait(QApplication::doubleClickInterval() + 100); // a new tap, not a third click
+    QTest::mouseClick(s.screen.map()->cellOf(QStringLiteral("3")), Qt::LeftButton);
+    QCOMPARE(s.session.table(), QStringLiteral("3"));
+    QTest::mouseDClick(cards->viewport(), Qt::LeftButton, {}, cards->visualItemRect(tea).center());
+    QCOMPARE(db::scalar(s.scratch.db(), QStringLiteral("SELECT ReceteAdi FROM Q_master_detay "
+                                                       "WHERE hall_name = 'SALON' AND masa = '3' "
+                                                       "ORDER BY QD_ID DESC"))
+                 .toString(),
+             QStringLiteral("Çay"));
+    QCOMPARE(Decimal::fromVariantOr(db::scalar(
+                 s.scratch.db(), QStringLiteral("SELECT subtotal FROM Q_master_table "
+                                                "WHERE hall_name = 'SALON' AND Masa = '3'"))),
+             Decimal(125));
+    auto *lines = s.screen.findChild<QTableView *>(QStringLiteral("cxGrid1DBTableView1"));
+    QCOMPARE(lines->model()->rowCount(), 2);
 }
 
 QTEST_MAIN(AnamenuTest)
