@@ -78,6 +78,7 @@ int main(int argc, char *argv[]) {
         orderEntry.refreshMain = [&main] { main.masa_yenile(); };
         main.openOrderEntry = [&main, &orderEntry] {
             main.timer()->stop(); // the map waits while the waiter takes the order
+            orderEntry.setGeometry(main.geometry());
             orderEntry.FormShow();
             orderEntry.exec();
             main.masa_yenile();

@@ -190,6 +190,9 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                                 void (anamenu_frm::*click)()) {
         QPushButton *button = touchButton(caption, detailPage, 48);
         button->setObjectName(QLatin1String(name));
+        QFont font = button->font();
+        font.setPointSize(11); // four captions side by side on the right panel
+        button->setFont(font);
         connect(button, &QPushButton::clicked, this,
                 [this, click] { guarded([this, click] { (this->*click)(); }); });
         lineButtons->addWidget(button);
