@@ -83,6 +83,13 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     scroll->setWidget(map_);
     scroll->setWidgetResizable(true);
     left->addWidget(scroll, 1);
+    // A double tap on an open table goes straight to order entry.
+    connect(map_, &TableMapView::tableDoubleClicked, this, [this](const QString &masa) {
+        guarded([this, masa] {
+            if (session_.table() == masa)
+                ekleClick();
+        });
+    });
     connect(map_, &TableMapView::tableClicked, this,
             [this](const QString &masa) { guarded([this, masa] { tableClicked(masa); }); });
     connect(map_, &TableMapView::newTableClicked, this,

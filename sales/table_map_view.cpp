@@ -80,6 +80,11 @@ bool MapCellButton::setCell(const MapCell &cell, const QSize &size, int fontSize
     return true;
 }
 
+void MapCellButton::mouseDoubleClickEvent(QMouseEvent *event) {
+    QAbstractButton::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
 void MapCellButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -126,6 +131,10 @@ void TableMapView::showMap(const TableMap &map) {
                 emit newTableClicked();
             else
                 emit tableClicked(cell->cell().masa);
+        });
+        connect(cell, &MapCellButton::doubleClicked, this, [this, cell] {
+            if (!cell->cell().masa.isEmpty())
+                emit tableDoubleClicked(cell->cell().masa);
         });
         cells_ << cell;
     }

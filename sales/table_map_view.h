@@ -21,8 +21,12 @@ public:
     const MapCell &cell() const { return cell_; }
     QSize sizeHint() const override { return size_; }
 
+signals:
+    void doubleClicked();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     MapCell cell_;
@@ -41,6 +45,7 @@ public:
 
 signals:
     void tableClicked(const QString &masa);
+    void tableDoubleClicked(const QString &masa);
     void newTableClicked();
 
 private:

@@ -70,6 +70,7 @@ private slots:
     void exitAsksFirst();
     void managementNeedsTheSetting();
     void quickSaleCardAddsToTheTable();
+    void doubleTapOnAnOpenTableTakesTheOrder();
 };
 
 void AnamenuTest::startShowsTheDefaultHall() {
@@ -245,6 +246,25 @@ void AnamenuTest::quickSaleCardAddsToTheTable() {
              Decimal(125));
     auto *lines = s.screen.findChild<QTableView *>(QStringLiteral("cxGrid1DBTableView1"));
     QCOMPARE(lines->model()->rowCount(), 2);
+}
+
+void AnamenuTest::doubleTapOnAnOpenTableTakesTheOrder() {
+    Screen s;
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_master_table SET waiter = 'Garson Elif', "
+                                            "subtotal = 100, total = 100 "
+                                            "WHERE hall_name = 'SALON' AND Masa = '3'"));
+    db::exec(s.scratch.db(), QStringLiteral("INSERT INTO Q_master_detay (hall_name, masa, "
+                                            "ReceteAdi, adet, total) VALUES ('SALON', '3', "
+                                            "'Künefe', 1, 100)"));
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    int opened = 0;
+    s.screen.openOrderEntry = [&] { ++opened; };
+    auto *cell = s.screen.map()->cellOf(QStringLiteral("3"));
+    QTest::mouseClick(cell, Qt::LeftButton); // the first tap of the two selects the table
+    QTest::mouseDClick(cell, Qt::LeftButton);
+    QCOMPARE(s.session.table(), QStringLiteral("3"));
+    QCOMPARE(opened, 1);
+    QVERIFY(s.modes.isEmpty()); // the demo hall does not ask the waiter's code again
 }
 
 QTEST_MAIN(AnamenuTest)
