@@ -8,6 +8,7 @@
 #include "common/widgets/task_dialog.h"
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
+#include "sales/kitchen_dispatch.h"
 #include "voids/bugs_frm.h"
 #include "voids/sifresor_frm.h"
 
@@ -76,6 +77,26 @@ int main(int argc, char *argv[]) {
         anamenu_frm main(session, prompt);
         ekle_frm orderEntry(session, prompt, &main);
         orderEntry.refreshMain = [&main] { main.masa_yenile(); };
+        const QString programDir = data->programDir();
+        const auto sendTable = [&session, programDir] {
+            if (session.table().isEmpty())
+                return;
+            sales::DispatchOptions options;
+            options.abiyerPrinter =
+                db::scalar(session.db(),
+                           QStringLiteral("SELECT abiyer FROM Q_admin_c WHERE clnum = :t ORDER BY "
+                                          "ID_MS LIMIT 1"),
+                           {{QStringLiteral("t"), session.terminal()}})
+                    .toString()
+                    .trimmed();
+            const sales::DispatchResult result = sales::dispatchTable(
+                session.db(), session.hall(), session.table(), QString(), programDir, options);
+            if (!result.ok())
+                TaskDialog::ask(result.failureMessage(session.table()),
+                                QApplication::activeWindow());
+        };
+        main.sendTable = sendTable;
+        orderEntry.sendTable = sendTable;
         main.openOrderEntry = [&main, &orderEntry] {
             main.timer()->stop(); // the map waits while the waiter takes the order
             orderEntry.setGeometry(main.geometry());

@@ -46,6 +46,7 @@ const QList<Verb> &verbs() {
         {QStringLiteral("remove"), QStringLiteral("HALL TABLE --sil N --qty Q [--auth CODE]"),
          runRemove},
         {QStringLiteral("show"), QStringLiteral("HALL TABLE"), runShow},
+        {QStringLiteral("send"), QStringLiteral("HALL TABLE"), runSend},
     };
     return list;
 }

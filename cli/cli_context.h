@@ -54,5 +54,6 @@ int runAdd(Context &context, const QStringList &arguments);
 int runRemove(Context &context, const QStringList &arguments);
 int runShow(Context &context, const QStringList &arguments);
 int runOpen(Context &context, const QStringList &arguments);
+int runSend(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

@@ -1,0 +1,295 @@
+#include "sales/kitchen_dispatch.h"
+
+#include "common/database.h"
+#include "common/decimal.h"
+#include "common/printer_port.h"
+#include "sales/kitchen_tickets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace kavrano::sales {
+
+namespace {
+
+const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+const QString TimeFormat = QStringLiteral("HH:mm:ss");
+
+struct Route {
+    QString department;
+    QString path;
+};
+
+struct QueueRow {
+    TicketItem item;
+    qint64 batch = 0; // sil
+};
+
+db::Binds tableKey(const QString &hall, const QString &table) {
+    return {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}};
+}
+
+// The header row is the table's lock: two terminals dispatching one table take turns, so
+// each queued row is printed once. SQLite's BEGIN IMMEDIATE already serialises.
+struct Header {
+    QString waiter;
+    Decimal pax;
+};
+Header lockHeader(const QSqlDatabase &db, const QString &hall, const QString &table) {
+    const bool pg = db::engineOf(db) == db::Engine::PostgreSQL;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT waiter, pax FROM Q_master_table WHERE "
+                                          "hall_name = :h AND Masa = :m ORDER BY Q_ID LIMIT 1") +
+                               (pg ? QStringLiteral(" FOR UPDATE") : QString()),
+                           tableKey(hall, table));
+    Header h;
+    if (q.next()) {
+        h.waiter = q.value(0).toString();
+        h.pax = Decimal::fromVariantOr(q.value(1));
+    }
+    return h;
+}
+
+// Departments of the table's queue that the hall routes somewhere.
+QList<Route> routedDepartments(const QSqlDatabase &db, const QString &hall, const QString &table) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT d.department, max(a.PRNT_PATH) FROM "
+                                          "Q_master_delete d JOIN Q_Admin_Details a ON "
+                                          "a.hall_name = d.hall_name AND a.DEPARTMENT = "
+                                          "d.department WHERE d.hall_name = :h AND d.masa = :m "
+                                          "GROUP BY d.department ORDER BY d.department"),
+                           tableKey(hall, table));
+    QList<Route> routes;
+    while (q.next())
+        routes.append({q.value(0).toString(), q.value(1).toString()});
+    return routes;
+}
+
+qint64 wholeNumber(const QVariant &value) {
+    return std::llround(Decimal::fromVariantOr(value).toDouble());
+}
+
+// New items (returns = false) or returned items of one department, in group order.
+QList<QueueRow> queueRows(const QSqlDatabase &db, const QString &hall, const QString &table,
+                          const QString &department, bool returns) {
+    db::Binds binds = tableKey(hall, table);
+    binds.insert(QStringLiteral("dep"), department);
+    QSqlQuery q = db::exec(
+        db,
+        QStringLiteral("SELECT QT_ID, ReceteAdi, adet, ozellik, articel_id, sil FROM "
+                       "Q_master_delete WHERE hall_name = :h AND masa = :m AND department = :dep "
+                       "AND ") +
+            (returns ? QStringLiteral("iade = 1")
+                     : QStringLiteral("gndr = 'gonder' AND coalesce(iade, 0) = 0")) +
+            QStringLiteral(" ORDER BY articel_id, QT_ID"),
+        binds);
+    QList<QueueRow> rows;
+    while (q.next()) {
+        QueueRow row;
+        row.item.queueId = wholeNumber(q.value(0));
+        row.item.product = q.value(1).toString();
+        row.item.quantity = Decimal::fromVariantOr(q.value(2));
+        row.item.extras = q.value(3).toString();
+        row.item.groupOrder = int(wholeNumber(q.value(4)));
+        row.batch = wholeNumber(q.value(5));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString lineWaiter(const QSqlDatabase &db, qint64 batch) {
+    return db::scalar(db,
+                      QStringLiteral("SELECT waiter FROM Q_master_detay WHERE sil = :s ORDER BY "
+                                     "QD_ID LIMIT 1"),
+                      {{QStringLiteral("s"), batch}})
+        .toString();
+}
+
+// The last ticket of each kind stays in the program folder; a folder that cannot be written
+// does not stop the printout.
+void keepWorkFile(const QString &programDir, const char *name, const QByteArray &bytes) {
+    QFile file(QDir(programDir).filePath(QLatin1String(name)));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// Forgets the rows a printed ticket carried and marks their order lines sent.
+void forgetPrinted(const QSqlDatabase &db, const QString &hall, const QString &table,
+                   const QList<QueueRow> &rows) {
+    db::Binds binds = tableKey(hall, table);
+    binds.insert(QStringLiteral("on"), true);
+    for (const QueueRow &row : rows) {
+        db::exec(db, QStringLiteral("DELETE FROM Q_master_delete WHERE QT_ID = :id"),
+                 {{QStringLiteral("id"), row.item.queueId}});
+        binds.insert(QStringLiteral("s"), row.batch);
+        db::exec(db,
+                 QStringLiteral("UPDATE Q_master_detay SET yaz = :on WHERE hall_name = :h AND "
+                                "masa = :m AND sil = :s"),
+                 binds);
+    }
+}
+
+QList<TicketItem> itemsOf(const QList<QueueRow> &rows) {
+    QList<TicketItem> items;
+    for (const QueueRow &row : rows)
+        items.append(row.item);
+    return items;
+}
+
+enum class Kind { Order, Cancel };
+
+// One department's ticket of one kind: read under the table's lock, printed, and forgotten
+// only when the printer took it. A failed print rolls back to the rows as they were.
+void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QString &table,
+                        const QString &tableWaiter, const QString &programDir, const Route &route,
+                        Kind kind, const QDateTime &now, DispatchResult &result) {
+    // A printer that just failed is not tried again in this dispatch: a stalled one would
+    // keep the operator waiting twice.
+    for (const DispatchFailure &failure : std::as_const(result.failures))
+        if (failure.printer == route.path)
+            return;
+    db::Transaction tx(db);
+    const Header header = lockHeader(db, hall, table);
+    const QList<QueueRow> rows = queueRows(db, hall, table, route.department, kind == Kind::Cancel);
+    if (rows.isEmpty())
+        return;
+    QByteArray bytes;
+    const char *workFile = nullptr;
+    if (kind == Kind::Order) {
+        OrderTicket ticket{
+            hall,       table,        lineWaiter(db, rows.first().batch), now.toString(TimeFormat),
+            header.pax, itemsOf(rows)};
+        bytes = orderTicketBytes(ticket);
+        workFile = OrderTicketFile;
+    } else {
+        CancelTicket ticket{hall,
+                            table,
+                            tableWaiter.isEmpty() ? header.waiter : tableWaiter,
+                            now.toString(DateFormat),
+                            now.toString(TimeFormat),
+                            itemsOf(rows)};
+        bytes = cancelTicketBytes(ticket);
+        workFile = CancelTicketFile;
+    }
+    keepWorkFile(programDir, workFile, bytes);
+    const PrintResult printed = PrinterPort::resolve(route.path, programDir).print(bytes);
+    if (!printed.ok) {
+        result.failures.append({route.department, route.path, printed.message});
+        return;
+    }
+    forgetPrinted(db, hall, table, rows);
+    tx.commit();
+    if (!result.printed.contains(route.department))
+        result.printed.append(route.department);
+}
+
+// The terminal's copy of the table's new food items; it removes nothing.
+void printFoodCopy(const QSqlDatabase &db, const QString &hall, const QString &table,
+                   const QString &tableWaiter, const QString &programDir, const QString &printer,
+                   const QDateTime &now, DispatchResult &result) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT d.QT_ID, d.ReceteAdi, d.adet, d.ozellik, "
+                                          "d.articel_id FROM Q_master_delete d JOIN "
+                                          "Q_Admin_Details a ON a.hall_name = d.hall_name AND "
+                                          "a.DEPARTMENT = d.department WHERE d.category = "
+                                          "'Yiyecek' AND d.hall_name = :h AND d.masa = :m AND "
+                                          "d.gndr = 'gonder' AND coalesce(d.iade, 0) = 0 ORDER "
+                                          "BY d.QT_ID"),
+                           tableKey(hall, table));
+    FoodCopy copy;
+    while (q.next()) {
+        TicketItem item;
+        item.queueId = wholeNumber(q.value(0));
+        item.product = q.value(1).toString();
+        item.quantity = Decimal::fromVariantOr(q.value(2));
+        item.extras = q.value(3).toString();
+        item.groupOrder = int(wholeNumber(q.value(4)));
+        copy.items.append(item);
+    }
+    if (copy.items.isEmpty())
+        return;
+    QSqlQuery h = db::exec(db,
+                           QStringLiteral("SELECT waiter, pax FROM Q_master_table WHERE "
+                                          "hall_name = :h AND Masa = :m ORDER BY Q_ID LIMIT 1"),
+                           tableKey(hall, table));
+    if (h.next()) {
+        copy.waiter = h.value(0).toString();
+        copy.pax = Decimal::fromVariantOr(h.value(1));
+    }
+    if (!tableWaiter.isEmpty())
+        copy.waiter = tableWaiter;
+    copy.hall = hall;
+    copy.table = table;
+    copy.date = now.toString(DateFormat);
+    copy.time = now.toString(TimeFormat);
+    const QByteArray bytes = foodCopyBytes(copy);
+    keepWorkFile(programDir, FoodCopyFile, bytes);
+    const PrintResult printed = PrinterPort::resolve(printer, programDir).print(bytes);
+    if (printed.ok)
+        result.foodCopyPrinted = true;
+    else
+        result.failures.append({QString(), printer, printed.message});
+}
+
+} // namespace
+
+Refusal DispatchResult::failureMessage(const QString &table) const {
+    QStringList lines;
+    for (const DispatchFailure &failure : failures)
+        lines << failure.message;
+    return {QStringLiteral("D I K K A T"),
+            QStringLiteral("Masa %1: fiş yazdırılamadı").arg(table),
+            lines.join(QLatin1Char('\n')),
+            QString(),
+            {QStringLiteral("Tamam")}};
+}
+
+DispatchResult dispatchTable(const QSqlDatabase &db, const QString &hall, const QString &table,
+                             const QString &waiterName, const QString &programDir,
+                             const DispatchOptions &options) {
+    const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
+    DispatchResult result;
+
+    if (options.discard) {
+        db::Transaction tx(db);
+        lockHeader(db, hall, table);
+        db::Binds binds = tableKey(hall, table);
+        db::exec(db,
+                 QStringLiteral("DELETE FROM Q_master_delete WHERE hall_name = :h AND masa = :m"),
+                 binds);
+        binds.insert(QStringLiteral("on"), true);
+        db::exec(db,
+                 QStringLiteral("UPDATE Q_master_detay SET yaz = :on WHERE hall_name = :h AND "
+                                "masa = :m"),
+                 binds);
+        tx.commit();
+        return result;
+    }
+
+    if (!options.abiyerPrinter.isEmpty())
+        printFoodCopy(db, hall, table, waiterName, programDir, options.abiyerPrinter, now, result);
+
+    const QList<Route> routes = routedDepartments(db, hall, table);
+    for (const Route &route : routes)
+        dispatchDepartment(db, hall, table, waiterName, programDir, route, Kind::Order, now,
+                           result);
+    for (const Route &route : routes)
+        dispatchDepartment(db, hall, table, waiterName, programDir, route, Kind::Cancel, now,
+                           result);
+
+    // Returns the hall routes nowhere have no printer to go to.
+    db::Transaction tx(db);
+    lockHeader(db, hall, table);
+    db::exec(db,
+             QStringLiteral("DELETE FROM Q_master_delete WHERE hall_name = :h AND masa = :m AND "
+                            "iade = 1 AND NOT EXISTS (SELECT 1 FROM Q_Admin_Details a WHERE "
+                            "a.hall_name = Q_master_delete.hall_name AND a.DEPARTMENT = "
+                            "Q_master_delete.department)"),
+             tableKey(hall, table));
+    tx.commit();
+    return result;
+}
+
+} // namespace kavrano::sales

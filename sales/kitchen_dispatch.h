@@ -1,0 +1,46 @@
+// Kitchen dispatch of one table: one order ticket per department on the printer its hall
+// routes it to, one cancellation ticket per department with returns, and the terminal's food
+// copy. A queue row is deleted only after the ticket that carried it reached its printer, so
+// an unreachable printer loses nothing: the next dispatch prints what is still owed, once.
+#pragma once
+
+#include "common/refusal.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace kavrano::sales {
+
+struct DispatchOptions {
+    bool discard = false;  // "Yazdırma": forget the queue and mark the lines sent, no ticket
+    QString abiyerPrinter; // the terminal's food-copy printer; empty = none
+    QDateTime now;         // null = the current time
+};
+
+struct DispatchFailure {
+    QString department; // empty for the food copy
+    QString printer;    // the route's path
+    QString message;    // the port's message, naming the printer
+};
+
+struct DispatchResult {
+    QStringList printed; // departments whose order or cancellation ticket printed
+    bool foodCopyPrinted = false;
+    QList<DispatchFailure> failures;
+
+    bool ok() const { return failures.isEmpty(); }
+    // The operator's message for the failures, naming the table; one dialog for all.
+    Refusal failureMessage(const QString &table) const;
+};
+
+// Throws db::Error when the database fails; printer failures are reported in the result.
+// `waiterName` is the table's waiter for the cancellation ticket and the food copy; empty
+// reads it from the table's header.
+DispatchResult dispatchTable(const QSqlDatabase &db, const QString &hall, const QString &table,
+                             const QString &waiterName, const QString &programDir,
+                             const DispatchOptions &options);
+
+} // namespace kavrano::sales

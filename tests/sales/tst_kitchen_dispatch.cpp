@@ -1,0 +1,327 @@
+// Kitchen dispatch against a real database and file and TCP printers: each department's
+// ticket reaches its printer byte for byte, a printer that cannot be reached keeps its rows
+// for the next dispatch, and nothing is printed twice.
+#include "common/database.h"
+#include "sales/kitchen_dispatch.h"
+#include "sales/kitchen_tickets.h"
+#include "sales/order_entry.h"
+#include "schema/demo_restaurant.h"
+#include "tests/fixtures/scratch_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace kavrano;
+using namespace kavrano::sales;
+using db::Engine;
+
+namespace {
+
+const QString hall = QStringLiteral("SALON");
+const QString table = QStringLiteral("5");
+const QString kitchen = QStringLiteral("MUTFAK");
+const QString bar = QStringLiteral("BAR");
+const QString closedPort = QStringLiteral("127.0.0.1:1");
+const QDateTime now(QDate(2024, 5, 3), QTime(19, 45, 10));
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Table 5 of the demo's SALON with soup and dessert for the kitchen, ayran for the bar, a
+// returned ayran, and a return and a new item of a department the hall routes nowhere.
+struct Fixture {
+    explicit Fixture(Engine engine) : scratch(engine) {
+        QVERIFY(schema::fillDemo(db(), QStringLiteral("T1")).ok());
+        QVERIFY(QDir(programDir.path()).mkpath(QStringLiteral("printers")));
+        db::exec(db(),
+                 QStringLiteral("UPDATE Q_master_table SET waiter = :w, waipwd = :w, pax = 2, "
+                                "gelissaat = '19:00:00', subtotal = 0, total = 0, kuv_tut = 0 "
+                                "WHERE hall_name = :h AND Masa = :m"),
+                 {{QStringLiteral("w"), QStringLiteral("Garson Elif")},
+                  {QStringLiteral("h"), hall},
+                  {QStringLiteral("m"), table}});
+        // Added out of group order: the ticket lists the soup first.
+        add(QStringLiteral("TATLILAR"), QStringLiteral("Künefe"), 3);
+        add(QStringLiteral("ÇORBALAR"), QStringLiteral("Mercimek Çorbası"), 1);
+        add(QStringLiteral("SOĞUK İÇECEKLER"), QStringLiteral("Ayran"), 5);
+        queue(bar, QStringLiteral("Kola"), 1);
+        queue(QStringLiteral("DEPO"), QStringLiteral("Su"), 1);
+        queue(QStringLiteral("DEPO"), QStringLiteral("Soda"), 0);
+    }
+    QSqlDatabase db() const { return scratch.db(); }
+    QString printerFile(const QString &department) const {
+        return QDir(programDir.path())
+            .filePath(department == kitchen ? QStringLiteral("printers/mutfak.txt")
+                                            : QStringLiteral("printers/bar.txt"));
+    }
+    void add(const QString &group, const QString &product, int groupOrder) {
+        AddRequest r;
+        r.hall = hall;
+        r.table = table;
+        r.group = group;
+        r.product = product;
+        r.quantity = Decimal(1);
+        r.orderWaiter = QStringLiteral("Garson Mehmet");
+        r.now = now;
+        const Outcome<AddResult> added = addProduct(db(), r);
+        QVERIFY(added.ok());
+        TicketItem item;
+        item.product = added.value->lineName;
+        item.quantity = Decimal(1);
+        item.extras = added.value->extrasText;
+        item.groupOrder = groupOrder;
+        OrderTicket &ticket = group.startsWith(QStringLiteral("SO")) ? barTicket : kitchenTicket;
+        ticket.waiter = added.value->waiter;
+        ticket.items.append(item);
+    }
+    void queue(const QString &department, const QString &product, int returned) {
+        db::insertRow(db(), QStringLiteral("Q_master_delete"),
+                      {{QStringLiteral("hall_name"), hall},
+                       {QStringLiteral("masa"), table},
+                       {QStringLiteral("ReceteAdi"), product},
+                       {QStringLiteral("department"), department},
+                       {QStringLiteral("adet"), 1},
+                       {QStringLiteral("gndr"), QStringLiteral("gonder")},
+                       {QStringLiteral("iade"), returned},
+                       {QStringLiteral("sil"), 900},
+                       {QStringLiteral("articel_id"), 4}});
+        if (returned && department == bar) {
+            TicketItem item;
+            item.product = product;
+            item.quantity = Decimal(1);
+            barCancel.items.append(item);
+        }
+    }
+    void route(const QString &department, const QString &path) {
+        db::exec(db(),
+                 QStringLiteral("UPDATE Q_Admin_Details SET PRNT_PATH = :p WHERE hall_name = :h "
+                                "AND DEPARTMENT = :d"),
+                 {{QStringLiteral("p"), path},
+                  {QStringLiteral("h"), hall},
+                  {QStringLiteral("d"), department}});
+    }
+    // The expected bytes of everything the department's printer receives in one dispatch.
+    QByteArray expected(const QString &department) const {
+        if (department == kitchen)
+            return orderTicketBytes(kitchenTicket);
+        return orderTicketBytes(barTicket) + cancelTicketBytes(barCancel);
+    }
+    qsizetype expectedLines(const QString &department) const {
+        return (department == kitchen ? kitchenTicket : barTicket).items.size();
+    }
+    int queued(const QString &department) const {
+        return db::scalar(db(),
+                          QStringLiteral("SELECT count(*) FROM Q_master_delete WHERE hall_name = "
+                                         ":h AND masa = :m AND department = :d"),
+                          {{QStringLiteral("h"), hall},
+                           {QStringLiteral("m"), table},
+                           {QStringLiteral("d"), department}})
+            .toInt();
+    }
+    int unsentLines(const QString &department) const {
+        return db::scalar(db(),
+                          QStringLiteral("SELECT count(*) FROM Q_master_detay WHERE hall_name = "
+                                         ":h AND masa = :m AND department = :d AND yaz = :off"),
+                          {{QStringLiteral("h"), hall},
+                           {QStringLiteral("m"), table},
+                           {QStringLiteral("d"), department},
+                           {QStringLiteral("off"), false}})
+            .toInt();
+    }
+    DispatchResult dispatch(bool discard = false) const {
+        DispatchOptions options;
+        options.discard = discard;
+        options.now = now;
+        return dispatchTable(db(), hall, table, QString(), programDir.path(), options);
+    }
+
+    test::ScratchDatabase scratch;
+    QTemporaryDir programDir;
+    OrderTicket kitchenTicket{hall, table, {}, QStringLiteral("19:45:10"), Decimal(2), {}};
+    OrderTicket barTicket{hall, table, {}, QStringLiteral("19:45:10"), Decimal(2), {}};
+    CancelTicket barCancel{hall,
+                           table,
+                           QStringLiteral("Garson Elif"),
+                           QStringLiteral("03.05.2024"),
+                           QStringLiteral("19:45:10"),
+                           {}};
+};
+
+} // namespace
+
+class KitchenDispatchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void printsOwedTicketsOnce_data();
+    void printsOwedTicketsOnce();
+    void discardPrintsNothing_data() { test::addEngineRows(); }
+    void discardPrintsNothing();
+    void twoTerminalsPrintEachTicketOnce_data() { test::addEngineRows(); }
+    void twoTerminalsPrintEachTicketOnce();
+    void sendCommand_data();
+    void sendCommand();
+};
+
+void KitchenDispatchTest::printsOwedTicketsOnce_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("unreachable"); // department routed to a closed port first
+    for (Engine engine : test::engines())
+        for (const QString &department : {QString(), kitchen, bar})
+            QTest::addRow("%s: %s unreachable", qPrintable(db::engineName(engine)),
+                          department.isEmpty() ? "none" : qPrintable(department))
+                << engine << department;
+}
+
+void KitchenDispatchTest::printsOwedTicketsOnce() {
+    QFETCH(Engine, engine);
+    QFETCH(QString, unreachable);
+    Fixture f(engine);
+    if (QTest::currentTestFailed())
+        return;
+    if (!unreachable.isEmpty())
+        f.route(unreachable, closedPort);
+
+    DispatchResult first = f.dispatch();
+    for (const QString &department : {kitchen, bar}) {
+        const bool failed = department == unreachable;
+        QCOMPARE(fileBytes(f.printerFile(department)),
+                 failed ? QByteArray() : f.expected(department));
+        QCOMPARE(first.printed.contains(department), !failed);
+        QCOMPARE(f.queued(department), failed ? 2 : 0); // the bar's two: ayran and its return
+        QCOMPARE(f.unsentLines(department), failed ? int(f.expectedLines(department)) : 0);
+    }
+    // New items the hall routes nowhere wait; returns routed nowhere are dropped.
+    QCOMPARE(f.queued(QStringLiteral("DEPO")), 1);
+    QCOMPARE(first.ok(), unreachable.isEmpty());
+    if (!unreachable.isEmpty()) {
+        QCOMPARE(first.failures.size(), 1);
+        QCOMPARE(first.failures.first().department, unreachable);
+        QVERIFY(first.failures.first().message.contains(closedPort));
+        QVERIFY(first.failureMessage(table).instruction.contains(table));
+    }
+
+    // The printer is back: only what is still owed prints, once.
+    if (!unreachable.isEmpty())
+        f.route(unreachable, unreachable == kitchen ? QStringLiteral("printers/mutfak.txt")
+                                                    : QStringLiteral("printers/bar.txt"));
+    const DispatchResult second = f.dispatch();
+    QVERIFY(second.ok());
+    QCOMPARE(second.printed, unreachable.isEmpty() ? QStringList() : QStringList{unreachable});
+    for (const QString &department : {kitchen, bar}) {
+        QCOMPARE(fileBytes(f.printerFile(department)), f.expected(department));
+        QCOMPARE(f.queued(department), 0);
+        QCOMPARE(f.unsentLines(department), 0);
+    }
+    QVERIFY(QFile::exists(QDir(f.programDir.path()).filePath(QLatin1String(OrderTicketFile))));
+}
+
+void KitchenDispatchTest::discardPrintsNothing() {
+    QFETCH(Engine, engine);
+    Fixture f(engine);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(f.dispatch(true).ok());
+    for (const QString &department : {kitchen, bar, QStringLiteral("DEPO")}) {
+        if (department != QStringLiteral("DEPO"))
+            QVERIFY(!QFile::exists(f.printerFile(department)));
+        QCOMPARE(f.queued(department), 0);
+        QCOMPARE(f.unsentLines(department), 0);
+    }
+}
+
+void KitchenDispatchTest::twoTerminalsPrintEachTicketOnce() {
+    QFETCH(Engine, engine);
+    Fixture f(engine);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList errors;
+    std::mutex errorLock;
+    std::atomic<int> ready{0};
+    auto terminal = [&](const QString &name) {
+        QString connection;
+        try {
+            const QSqlDatabase db = f.scratch.openAnother(name);
+            connection = db.connectionName();
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            DispatchOptions options;
+            options.now = now;
+            const DispatchResult result =
+                dispatchTable(db, hall, table, QString(), f.programDir.path(), options);
+            if (!result.ok()) {
+                std::lock_guard guard(errorLock);
+                errors << result.failureMessage(table).text();
+            }
+        } catch (const std::exception &e) {
+            ++ready;
+            std::lock_guard guard(errorLock);
+            errors << QString::fromUtf8(e.what());
+        }
+        QSqlDatabase::removeDatabase(connection);
+    };
+    std::thread a(terminal, QStringLiteral("a"));
+    std::thread b(terminal, QStringLiteral("b"));
+    a.join();
+    b.join();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    for (const QString &department : {kitchen, bar}) {
+        QCOMPARE(fileBytes(f.printerFile(department)), f.expected(department));
+        QCOMPARE(f.queued(department), 0);
+    }
+}
+
+void KitchenDispatchTest::sendCommand_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("kitchenReachable");
+    QTest::addColumn<int>("exitCode");
+    for (Engine engine : test::engines()) {
+        QTest::addRow("%s: printed", qPrintable(db::engineName(engine))) << engine << true << 0;
+        QTest::addRow("%s: kitchen unreachable", qPrintable(db::engineName(engine)))
+            << engine << false << 3;
+    }
+}
+
+void KitchenDispatchTest::sendCommand() {
+    QFETCH(Engine, engine);
+    QFETCH(bool, kitchenReachable);
+    QFETCH(int, exitCode);
+    Fixture f(engine);
+    if (QTest::currentTestFailed())
+        return;
+    f.scratch.writeConnectionFile();
+    const QDir dir(f.scratch.dir());
+    QVERIFY(dir.mkpath(QStringLiteral("printers")));
+    if (!kitchenReachable)
+        f.route(kitchen, closedPort);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (engine == Engine::PostgreSQL) {
+        const db::ConnectionSpec server = test::postgresServer();
+        env.insert(QStringLiteral("KAVRANO_DB_USER"), server.user);
+        env.insert(QStringLiteral("KAVRANO_DB_PASSWORD"), server.password);
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KAVRANOCTL_BIN),
+                  {QStringLiteral("--dir"), f.scratch.dir(), QStringLiteral("--terminal"),
+                   QStringLiteral("T1"), QStringLiteral("send"), hall, table});
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitCode() == exitCode, qPrintable(err));
+    QCOMPARE(err.contains(closedPort), !kitchenReachable);
+    QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("printers/mutfak.txt"))), kitchenReachable);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("printers/bar.txt"))));
+    QCOMPARE(f.queued(kitchen), kitchenReachable ? 0 : 2);
+}
+
+QTEST_GUILESS_MAIN(KitchenDispatchTest)
+#include "tst_kitchen_dispatch.moc"
