@@ -33,6 +33,23 @@ int Context::refuse(const Refusal &refusal) {
     return Refused;
 }
 
+VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known) {
+    VerbArguments parsed;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1String("--"))) {
+            parsed.positional << argument;
+            continue;
+        }
+        if (!known.contains(argument))
+            throw UsageError{QStringLiteral("unknown option %1").arg(argument)};
+        if (i + 1 >= arguments.size())
+            throw UsageError{QStringLiteral("%1 needs a value").arg(argument)};
+        parsed.options.insert(argument.mid(2), arguments.at(++i));
+    }
+    return parsed;
+}
+
 const QList<Verb> &verbs() {
     static const QList<Verb> list = {
         {QStringLiteral("init"), QString(), runInit},

@@ -6,6 +6,7 @@
 #include "common/refusal.h"
 
 #include <QJsonDocument>
+#include <QMap>
 #include <QStringList>
 #include <QTextStream>
 #include <memory>
@@ -37,6 +38,15 @@ public:
 private:
     std::unique_ptr<app::dravo_data_frm> data_;
 };
+
+// A verb's arguments: the positional ones, and "--name value" options (name without "--").
+struct VerbArguments {
+    QStringList positional;
+    QMap<QString, QString> options;
+};
+// Splits the arguments; an option not in `known` ("--waiter", ...) or without a value is a
+// usage error.
+VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known);
 
 struct Verb {
     QString name;

@@ -49,22 +49,12 @@ QJsonObject toJson(const sales::AddResult &r) {
 } // namespace
 
 int runAdd(Context &context, const QStringList &arguments) {
-    QStringList positional;
-    QMap<QString, QString> options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (!argument.startsWith(QLatin1String("--"))) {
-            positional << argument;
-            continue;
-        }
-        static const QStringList known{"--waiter", "--product", "--barcode",
-                                       "--qty",    "--portion", "--extra"};
-        if (!known.contains(argument))
-            throw UsageError{QStringLiteral("unknown option %1").arg(argument)};
-        if (i + 1 >= arguments.size())
-            throw UsageError{QStringLiteral("%1 needs a value").arg(argument)};
-        options.insert(argument.mid(2), arguments.at(++i));
-    }
+    const VerbArguments parsed =
+        parseVerbArguments(arguments, {QStringLiteral("--waiter"), QStringLiteral("--product"),
+                                       QStringLiteral("--barcode"), QStringLiteral("--qty"),
+                                       QStringLiteral("--portion"), QStringLiteral("--extra")});
+    const QStringList &positional = parsed.positional;
+    const QMap<QString, QString> &options = parsed.options;
     if (positional.size() != 2 || !options.contains(QStringLiteral("waiter")) ||
         options.contains(QStringLiteral("product")) == options.contains(QStringLiteral("barcode")))
         throw UsageError{QStringLiteral(

@@ -7,29 +7,17 @@
 namespace kavrano::cli {
 
 int runOpen(Context &context, const QStringList &arguments) {
-    QStringList positional;
-    QString waiterCode;
+    const VerbArguments parsed =
+        parseVerbArguments(arguments, {QStringLiteral("--waiter"), QStringLiteral("--covers")});
+    const QStringList &positional = parsed.positional;
+    const QString waiterCode = parsed.options.value(QStringLiteral("waiter"));
     std::optional<int> covers;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--waiter") || argument == QLatin1String("--covers")) {
-            if (i + 1 >= arguments.size())
-                throw UsageError{QStringLiteral("%1 needs a value").arg(argument)};
-            const QString value = arguments.at(++i);
-            if (argument == QLatin1String("--waiter")) {
-                waiterCode = value;
-                continue;
-            }
-            bool ok = false;
-            const int n = value.toInt(&ok);
-            if (!ok || n < 1)
-                throw UsageError{QStringLiteral("--covers takes a whole number of at least 1")};
-            covers = n;
-        } else if (argument.startsWith(QLatin1String("--"))) {
-            throw UsageError{QStringLiteral("unknown option %1").arg(argument)};
-        } else {
-            positional << argument;
-        }
+    if (parsed.options.contains(QStringLiteral("covers"))) {
+        bool ok = false;
+        const int n = parsed.options.value(QStringLiteral("covers")).toInt(&ok);
+        if (!ok || n < 1)
+            throw UsageError{QStringLiteral("--covers takes a whole number of at least 1")};
+        covers = n;
     }
     if (positional.size() != 2 || waiterCode.isEmpty())
         throw UsageError{QStringLiteral("open takes a hall, a table and --waiter CODE")};

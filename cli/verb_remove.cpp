@@ -8,20 +8,10 @@
 namespace kavrano::cli {
 
 int runRemove(Context &context, const QStringList &arguments) {
-    QStringList positional;
-    QMap<QString, QString> options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (!argument.startsWith(QLatin1String("--"))) {
-            positional << argument;
-            continue;
-        }
-        if (!QStringList{"--sil", "--qty", "--auth"}.contains(argument))
-            throw UsageError{QStringLiteral("unknown option %1").arg(argument)};
-        if (i + 1 >= arguments.size())
-            throw UsageError{QStringLiteral("%1 needs a value").arg(argument)};
-        options.insert(argument.mid(2), arguments.at(++i));
-    }
+    const VerbArguments parsed = parseVerbArguments(
+        arguments, {QStringLiteral("--sil"), QStringLiteral("--qty"), QStringLiteral("--auth")});
+    const QStringList &positional = parsed.positional;
+    const QMap<QString, QString> &options = parsed.options;
     bool batchOk = false;
     const qint64 batch = options.value(QStringLiteral("sil")).toLongLong(&batchOk);
     const auto quantity = Decimal::fromString(options.value(QStringLiteral("qty")));
