@@ -1,0 +1,1 @@
+# fiscal: target_sources(kavrano_billing PRIVATE ...) / target_sources(kavrano_billing_frm PRIVATE ...)

@@ -1,0 +1,1 @@
+# layouts: target_sources(kavrano_billing PRIVATE ...)

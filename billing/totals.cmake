@@ -1,0 +1,1 @@
+# totals: target_sources(kavrano_billing PRIVATE ...) / target_sources(kavrano_billing_frm PRIVATE ...)

@@ -1,0 +1,1 @@
+# fiscal tests: kavrano_test(billing_... SOURCES ... LIBS ...)

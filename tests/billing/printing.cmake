@@ -1,0 +1,1 @@
+# printing tests: kavrano_test(billing_... SOURCES ... LIBS ...)

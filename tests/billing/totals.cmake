@@ -1,0 +1,1 @@
+# totals tests: kavrano_test(billing_... SOURCES ... LIBS ...)
