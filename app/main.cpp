@@ -5,10 +5,12 @@
 #include "app/splash.h"
 #include "app/terminal_id.h"
 #include "common/session.h"
+#include "common/widgets/background_work.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
 #include "sales/kitchen_dispatch.h"
+#include "sales/mars_frm.h"
 #include "voids/bugs_frm.h"
 #include "voids/sifresor_frm.h"
 
@@ -78,25 +80,32 @@ int main(int argc, char *argv[]) {
         ekle_frm orderEntry(session, prompt, &main);
         orderEntry.refreshMain = [&main] { main.masa_yenile(); };
         const QString programDir = data->programDir();
-        const auto sendTable = [&session, programDir] {
+        const auto sendTable = [&session, &main, programDir]() -> bool {
             if (session.table().isEmpty())
-                return;
+                return true;
             sales::DispatchOptions options;
-            options.abiyerPrinter =
-                db::scalar(session.db(),
-                           QStringLiteral("SELECT abiyer FROM Q_admin_c WHERE clnum = :t ORDER BY "
-                                          "ID_MS LIMIT 1"),
-                           {{QStringLiteral("t"), session.terminal()}})
-                    .toString()
-                    .trimmed();
-            const sales::DispatchResult result = sales::dispatchTable(
-                session.db(), session.hall(), session.table(), QString(), programDir, options);
+            options.discard = main.discardPrinting();
+            options.abiyerPrinter = sales::foodCopyPrinter(session.db(), session.terminal());
+            const QString hall = session.hall();
+            const QString table = session.table();
+            sales::DispatchResult result;
+            // A slow or stalled printer must not freeze the screen.
+            runInBackground(session.db(), QStringLiteral("Yazdırılıyor..."),
+                            QApplication::activeWindow(), [&](const QSqlDatabase &db) {
+                                result = sales::dispatchTable(db, hall, table, QString(),
+                                                              programDir, options);
+                            });
             if (!result.ok())
-                TaskDialog::ask(result.failureMessage(session.table()),
-                                QApplication::activeWindow());
+                TaskDialog::ask(result.failureMessage(table), QApplication::activeWindow());
+            return result.ok();
         };
         main.sendTable = sendTable;
         orderEntry.sendTable = sendTable;
+        mars_frm fireCourse(session, programDir, &main);
+        main.openFireCourse = [&fireCourse] {
+            fireCourse.FormShow();
+            fireCourse.exec();
+        };
         main.openOrderEntry = [&main, &orderEntry] {
             main.timer()->stop(); // the map waits while the waiter takes the order
             orderEntry.setGeometry(main.geometry());

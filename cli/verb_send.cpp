@@ -15,12 +15,7 @@ int runSend(Context &context, const QStringList &arguments) {
     const QSqlDatabase db = context.db();
 
     sales::DispatchOptions options;
-    options.abiyerPrinter = db::scalar(db,
-                                       QStringLiteral("SELECT abiyer FROM Q_admin_c WHERE clnum "
-                                                      "= :t ORDER BY ID_MS LIMIT 1"),
-                                       {{QStringLiteral("t"), context.terminal}})
-                                .toString()
-                                .trimmed();
+    options.abiyerPrinter = sales::foodCopyPrinter(db, context.terminal);
     const sales::DispatchResult result =
         sales::dispatchTable(db, hall, table, QString(), context.programDir, options);
 

@@ -146,6 +146,20 @@ QDateTime readDateTime(const QVariant &value) {
     return {};
 }
 
+namespace {
+
+void applyConnectionSettings(const QSqlDatabase &db) {
+    if (engineOf(db) == Engine::SQLite) {
+        exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        // Notices ("view does not exist, skipping") are not for the operator's terminal.
+        exec(db, QStringLiteral("SET client_min_messages TO warning"));
+    }
+}
+
+} // namespace
+
 QSqlDatabase open(const ConnectionSpec &target, const QString &connectionName) {
     if (QSqlDatabase::contains(connectionName))
         QSqlDatabase::removeDatabase(connectionName);
@@ -169,13 +183,17 @@ QSqlDatabase open(const ConnectionSpec &target, const QString &connectionName) {
     }
     if (!db.open())
         throw Error(errorText(db.lastError()));
-    if (!pg) {
-        exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-    } else {
-        // Notices ("view does not exist, skipping") are not for the operator's terminal.
-        exec(db, QStringLiteral("SET client_min_messages TO warning"));
-    }
+    applyConnectionSettings(db);
+    return db;
+}
+
+QSqlDatabase openClone(const QString &otherConnection, const QString &connectionName) {
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(otherConnection, connectionName);
+    if (!db.open())
+        throw Error(errorText(db.lastError()));
+    applyConnectionSettings(db);
     return db;
 }
 

@@ -81,6 +81,9 @@ struct ConnectionSpec {
     QString options; // driver connect options (PostgreSQL)
 };
 QSqlDatabase open(const ConnectionSpec &target, const QString &connectionName);
+// A second connection to the database of an existing one, for work on another thread: call it
+// on that thread, and remove the connection there when done.
+QSqlDatabase openClone(const QString &otherConnection, const QString &connectionName);
 // Describes where a connection points, without credentials, for messages.
 QString describe(const ConnectionSpec &target);
 

@@ -181,6 +181,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     for (int c = 1; c < 7; ++c)
         lines_->setColumnWidth(c, widths[c]);
     detail->addTab(lines_, QStringLiteral("Detay"));
+    connect(lines_, &QTableView::doubleClicked, this,
+            [this] { guarded([this] { btn18Click(); }); });
     totalModel_ = new QStandardItemModel(0, 4, this);
     totalModel_->setHorizontalHeaderLabels({QStringLiteral("Ürün Adi"), QStringLiteral("Adet"),
                                             QStringLiteral("Maliyet"), QStringLiteral("Tutar")});
@@ -211,6 +213,25 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     gde_ = lineButton(QStringLiteral("Garson Degistir"), "gde", &anamenu_frm::gdeClick);
     masabot_ = lineButton(QStringLiteral("Masa Notu"), "masabot", &anamenu_frm::masabotClick);
     detailLayout->addLayout(lineButtons);
+    // The table's actions, in the order of its road: send, fire, bill, pay.
+    actions_ = new QGridLayout;
+    const auto actionButton = [&](const QString &caption, const char *name, int column,
+                                  void (anamenu_frm::*click)()) {
+        QPushButton *button = touchButton(caption, detailPage, 56);
+        button->setObjectName(QLatin1String(name));
+        connect(button, &QPushButton::clicked, this,
+                [this, click] { guarded([this, click] { (this->*click)(); }); });
+        actions_->addWidget(button, 0, column);
+        return button;
+    };
+    btnGonder_ =
+        actionButton(QStringLiteral("Gönder"), "btnGonder", 0, &anamenu_frm::btnGonderClick);
+    btnGonder_->setStyleSheet(QStringLiteral("QPushButton { background: #1e6fb8; color: white; }"
+                                             "QPushButton:disabled { background: #9db7cf; }"));
+    btn18_ = actionButton(QStringLiteral("Marş"), "btn18", 1, &anamenu_frm::btn18Click);
+    btnGonder_->setEnabled(false);
+    btn18_->setEnabled(false);
+    detailLayout->addLayout(actions_);
     detailLayout->addWidget(detail, 1);
     pager_->addTab(detailPage, QStringLiteral("Detay"));
 
@@ -243,7 +264,12 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         });
     });
     management->addWidget(logs_, 6, 0, 1, 2);
-    management->setRowStretch(7, 1);
+    yazdirma_ = new QCheckBox(QStringLiteral("Yazdırma"), syonet_);
+    yazdirma_->setObjectName(QStringLiteral("yazdirma"));
+    yazdirma_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14pt; }"
+                                            "QCheckBox::indicator { width: 32px; height: 32px; }"));
+    management->addWidget(yazdirma_, 7, 0, 1, 2);
+    management->setRowStretch(8, 1);
     pager_->addTab(syonet_, QStringLiteral("Yönetim"));
     right->addWidget(pager_, 1);
 
@@ -402,6 +428,7 @@ void anamenu_frm::haberverCanDeleteMessage() {
 }
 
 void anamenu_frm::masa_yenile() {
+    TableStatus status;
     for (const char *name :
          {"kuv_ed", "indoran_ed", "ind_ed", "servis_ed", "toplam_ed", "servis_yuz", "onizlebl"})
         fields_.value(QLatin1String(name))->setText(QStringLiteral("0"));
@@ -425,8 +452,39 @@ void anamenu_frm::masa_yenile() {
         fields_.value(QStringLiteral("toplam_ed"))->setText(s.amountDue.amountText());
         fields_.value(QStringLiteral("servis_yuz"))->setText(s.serviceAmount.amountText());
         showPlayTime();
+        status = s;
     }
+    btnGonder_->setEnabled(status.unsent);
+    btn18_->setEnabled(status.found && fireCourseOn());
     sayfa();
+}
+
+bool anamenu_frm::discardPrinting() const {
+    return yazdirma_->isChecked();
+}
+
+bool anamenu_frm::fireCourseOn() const {
+    return db::scalar(session_.db(),
+                      QStringLiteral("SELECT ask_mrs FROM Q_Admin WHERE hall_name = :h ORDER BY "
+                                     "hall_id LIMIT 1"),
+                      {{QStringLiteral("h"), session_.hall()}})
+        .toBool();
+}
+
+void anamenu_frm::btnGonderClick() {
+    if (session_.table().isEmpty() || !sendTable)
+        return;
+    sendTable();
+    masa_yenile();
+}
+
+void anamenu_frm::btn18Click() {
+    if (session_.table().isEmpty() || !openFireCourse || !fireCourseOn())
+        return;
+    tmr_->stop();
+    openFireCourse();
+    tmr_->start();
+    masa_yenile();
 }
 
 void anamenu_frm::fillLines() {

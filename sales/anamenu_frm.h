@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -61,8 +62,12 @@ public:
     std::function<void()> openOrderEntry;       // order entry, after a free table is opened
     std::function<void()> openNewTable;         // "Yeni Masa", from the new-table cell
     std::function<void()> servis_auto;          // recompute the table's service and discount
-    std::function<void()> sendTable;            // kitchen dispatch of the table
-    std::function<QString()> askTableNote;      // the note dialog; unset: a text dialog
+    std::function<bool()> sendTable; // kitchen dispatch of the table; false: a ticket did not print
+    std::function<QString()> askTableNote; // the note dialog; unset: a text dialog
+    std::function<void()> openFireCourse;  // "Marş": the held items of the table
+
+    // "Yazdırma" of the management page: dispatch forgets the queue instead of printing.
+    bool discardPrinting() const;
 
     // Writes the running charge of the table's time-charged lines before the bill.
     void oyunekleClick();
@@ -85,6 +90,9 @@ private:
     void btn9Click();
     void gdeClick();
     void masabotClick();
+    void btnGonderClick();
+    void btn18Click();
+    bool fireCourseOn() const;
     void showPlayTime();
     void haberverCanDeleteMessage();
     void openWithCheck(int mode, bool stopTimer, const std::function<void()> &open);
@@ -124,6 +132,10 @@ private:
     QPushButton *btn9_;
     QPushButton *gde_;
     QPushButton *masabot_;
+    QGridLayout *actions_;
+    QPushButton *btnGonder_;
+    QPushButton *btn18_;
+    QCheckBox *yazdirma_;
     QProgressBar *openGauge_;
     QProgressBar *averageGauge_;
     QProgressBar *occupancyGauge_;

@@ -747,11 +747,10 @@ void ekle_frm::btn4Click() {
     refreshUnsent();
     pendingExtras_.reset();
     session_.setOrderWaiter(QString());
-    if (sendTable) {
+    // The hall's automatic printing sends once more; after a failed printer that would only
+    // keep the waiter waiting on it again.
+    if (sendTable && sendTable() && settings_.sendAfterRemoval)
         sendTable();
-        if (settings_.sendAfterRemoval)
-            sendTable();
-    }
     if (servis_auto)
         servis_auto();
     if (refreshMain)

@@ -94,7 +94,7 @@ public:
     void FormShow();
 
     // Work that other parts of the program do; nothing happens while a hook is unset.
-    std::function<void()> sendTable;   // kitchen dispatch of the table
+    std::function<bool()> sendTable;   // kitchen dispatch; false: a ticket did not print
     std::function<void()> servis_auto; // recompute the table's service and discount
     std::function<void()> refreshMain; // the main screen's lines and map
     // Reads the serial scale on a port; the default reads Qt SerialPort at 9600 8N1.

@@ -235,6 +235,15 @@ void printFoodCopy(const QSqlDatabase &db, const QString &hall, const QString &t
 
 } // namespace
 
+QString foodCopyPrinter(const QSqlDatabase &db, const QString &terminal) {
+    return db::scalar(db,
+                      QStringLiteral("SELECT abiyer FROM Q_admin_c WHERE clnum = :t ORDER BY "
+                                     "ID_MS LIMIT 1"),
+                      {{QStringLiteral("t"), terminal}})
+        .toString()
+        .trimmed();
+}
+
 Refusal DispatchResult::failureMessage(const QString &table) const {
     QStringList lines;
     for (const DispatchFailure &failure : failures)

@@ -36,6 +36,9 @@ struct DispatchResult {
     Refusal failureMessage(const QString &table) const;
 };
 
+// The terminal's food-copy printer (abiyer); empty when it has none.
+QString foodCopyPrinter(const QSqlDatabase &db, const QString &terminal);
+
 // Throws db::Error when the database fails; printer failures are reported in the result.
 // `waiterName` is the table's waiter for the cancellation ticket and the food copy; empty
 // reads it from the table's header.

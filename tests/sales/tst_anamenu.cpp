@@ -1,11 +1,14 @@
 // The main screen offscreen, on the demo restaurant: its controls clicked for real.
 #include "sales/anamenu_frm.h"
+#include "sales/kitchen_dispatch.h"
 #include "sales/table_map_view.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,6 +74,7 @@ private slots:
     void managementNeedsTheSetting();
     void quickSaleCardAddsToTheTable();
     void doubleTapOnAnOpenTableTakesTheOrder();
+    void sendAndFireCourseButtons();
 };
 
 void AnamenuTest::startShowsTheDefaultHall() {
@@ -265,6 +269,59 @@ void AnamenuTest::doubleTapOnAnOpenTableTakesTheOrder() {
     QCOMPARE(s.session.table(), QStringLiteral("3"));
     QCOMPARE(opened, 1);
     QVERIFY(s.modes.isEmpty()); // the demo hall does not ask the waiter's code again
+}
+
+// "Gönder" is there while items wait; with "Yazdırma" ticked the send forgets them unprinted.
+// "Marş" (and a double tap on a line) opens the held items only where the hall allows it.
+void AnamenuTest::sendAndFireCourseButtons() {
+    Screen s;
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_master_table SET waiter = 'Garson Elif', "
+                                            "subtotal = 100, total = 100 "
+                                            "WHERE hall_name = 'SALON' AND Masa = '3'"));
+    db::exec(s.scratch.db(), QStringLiteral("INSERT INTO Q_master_detay (hall_name, masa, "
+                                            "ReceteAdi, adet, total, yaz) VALUES ('SALON', '3', "
+                                            "'Künefe', 1, 100, 0)"));
+    db::exec(s.scratch.db(), QStringLiteral("INSERT INTO Q_master_delete (hall_name, masa, "
+                                            "ReceteAdi, department, adet, gndr, iade) VALUES "
+                                            "('SALON', '3', 'Künefe', 'MUTFAK', 1, 'gonder', 0)"));
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_Admin SET ask_mrs = :off"),
+             {{QStringLiteral("off"), false}});
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    int fired = 0;
+    s.screen.openFireCourse = [&] { ++fired; };
+    s.screen.sendTable = [&] {
+        sales::DispatchOptions options;
+        options.discard = s.screen.discardPrinting();
+        return sales::dispatchTable(s.scratch.db(), s.session.hall(), s.session.table(), QString(),
+                                    s.scratch.dir(), options)
+            .ok();
+    };
+    auto *send = s.screen.findChild<QPushButton *>(QStringLiteral("btnGonder"));
+    auto *fire = s.screen.findChild<QPushButton *>(QStringLiteral("btn18"));
+    QVERIFY(!send->isEnabled());
+    QTest::mouseClick(s.screen.map()->cellOf(QStringLiteral("3")), Qt::LeftButton);
+    QVERIFY(send->isEnabled());
+    QVERIFY(!fire->isEnabled()); // the hall has no fire course
+
+    s.screen.findChild<QCheckBox *>(QStringLiteral("yazdirma"))->setChecked(true);
+    QTest::mouseClick(send, Qt::LeftButton);
+    QVERIFY(!send->isEnabled());
+    QCOMPARE(
+        db::scalar(s.scratch.db(), QStringLiteral("SELECT count(*) FROM Q_master_delete")).toInt(),
+        0);
+    QVERIFY(!QFile::exists(QDir(s.scratch.dir()).filePath(QStringLiteral("printers/mutfak.txt"))));
+    auto *lines = s.screen.findChild<QTableView *>(QStringLiteral("cxGrid1DBTableView1"));
+    QCOMPARE(lines->model()->index(0, 5).data().toString(), QStringLiteral("✓"));
+
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_Admin SET ask_mrs = :on"),
+             {{QStringLiteral("on"), true}});
+    s.screen.masa_yenile();
+    QVERIFY(fire->isEnabled());
+    QTest::mouseClick(fire, Qt::LeftButton);
+    const QPoint line = lines->visualRect(lines->model()->index(0, 0)).center();
+    QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseDClick(lines->viewport(), Qt::LeftButton, {}, line);
+    QCOMPARE(fired, 2);
 }
 
 QTEST_MAIN(AnamenuTest)

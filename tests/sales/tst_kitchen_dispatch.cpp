@@ -2,6 +2,7 @@
 // ticket reaches its printer byte for byte, a printer that cannot be reached keeps its rows
 // for the next dispatch, and nothing is printed twice.
 #include "common/database.h"
+#include "sales/fire_course.h"
 #include "sales/kitchen_dispatch.h"
 #include "sales/kitchen_tickets.h"
 #include "sales/order_entry.h"
@@ -137,9 +138,10 @@ struct Fixture {
                            {QStringLiteral("off"), false}})
             .toInt();
     }
-    DispatchResult dispatch(bool discard = false) const {
+    DispatchResult dispatch(bool discard = false, const QString &foodCopy = QString()) const {
         DispatchOptions options;
         options.discard = discard;
+        options.abiyerPrinter = foodCopy;
         options.now = now;
         return dispatchTable(db(), hall, table, QString(), programDir.path(), options);
     }
@@ -169,6 +171,10 @@ private slots:
     void twoTerminalsPrintEachTicketOnce();
     void sendCommand_data();
     void sendCommand();
+    void foodCopy_data();
+    void foodCopy();
+    void fireCourse_data() { test::addEngineRows(); }
+    void fireCourse();
 };
 
 void KitchenDispatchTest::printsOwedTicketsOnce_data() {
@@ -321,6 +327,97 @@ void KitchenDispatchTest::sendCommand() {
     QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("printers/mutfak.txt"))), kitchenReachable);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("printers/bar.txt"))));
     QCOMPARE(f.queued(kitchen), kitchenReachable ? 0 : 2);
+}
+
+void KitchenDispatchTest::foodCopy_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("reachable");
+    for (Engine engine : test::engines()) {
+        QTest::addRow("%s: printed", qPrintable(db::engineName(engine))) << engine << true;
+        QTest::addRow("%s: unreachable", qPrintable(db::engineName(engine))) << engine << false;
+    }
+}
+
+// The terminal's copy lists the food items in queue order and removes nothing: the kitchen
+// still gets them. A copy printer that is down does not hold back the departments.
+void KitchenDispatchTest::foodCopy() {
+    QFETCH(Engine, engine);
+    QFETCH(bool, reachable);
+    Fixture f(engine);
+    if (QTest::currentTestFailed())
+        return;
+    const QString copyPrinter = reachable ? QStringLiteral("printers/abiyer.txt") : closedPort;
+    const qint64 firstFood =
+        db::scalar(f.db(),
+                   QStringLiteral("SELECT min(QT_ID) FROM Q_master_delete WHERE category = "
+                                  "'Yiyecek' AND hall_name = :h AND masa = :m"),
+                   {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}})
+            .toLongLong();
+
+    const DispatchResult result = f.dispatch(false, copyPrinter);
+    QCOMPARE(result.foodCopyPrinted, reachable);
+    QCOMPARE(result.printed, (QStringList{bar, kitchen}));
+    QCOMPARE(fileBytes(f.printerFile(kitchen)), f.expected(kitchen));
+    if (!reachable) {
+        QCOMPARE(result.failures.size(), 1);
+        QVERIFY(result.failures.first().department.isEmpty());
+        QVERIFY(result.failures.first().message.contains(closedPort));
+        return;
+    }
+    FoodCopy copy{hall,
+                  table,
+                  QStringLiteral("Garson Elif"),
+                  QStringLiteral("03.05.2024"),
+                  QStringLiteral("19:45:10"),
+                  Decimal(2),
+                  {}};
+    copy.items = f.kitchenTicket.items; // in the order they were added, not group order
+    copy.items[0].queueId = firstFood;
+    QCOMPARE(fileBytes(QDir(f.programDir.path()).filePath(copyPrinter)), foodCopyBytes(copy));
+}
+
+// A held item fires on its department's printer and is forgotten only once printed.
+void KitchenDispatchTest::fireCourse() {
+    QFETCH(Engine, engine);
+    Fixture f(engine);
+    if (QTest::currentTestFailed())
+        return;
+    const auto hold = [&](const QString &product) {
+        db::insertRow(f.db(), QStringLiteral("Q_mars"),
+                      {{QStringLiteral("MADI"), product},
+                       {QStringLiteral("hall_name"), hall},
+                       {QStringLiteral("Masa"), table},
+                       {QStringLiteral("adet"), 2}});
+        return db::scalar(f.db(), QStringLiteral("SELECT max(MDY_ID) FROM Q_mars")).toLongLong();
+    };
+    const qint64 dessert = hold(QStringLiteral("Künefe"));
+    const qint64 unknown = hold(QStringLiteral("Menüde Yok"));
+    QCOMPARE(heldItems(f.db(), hall, table).size(), 2);
+
+    f.route(kitchen, closedPort);
+    FireResult fired = fireHeldItem(f.db(), hall, table, dessert, f.programDir.path());
+    QVERIFY(!fired.printed);
+    QVERIFY(fired.message.contains(closedPort));
+    QCOMPARE(heldItems(f.db(), hall, table).size(), 2);
+
+    f.route(kitchen, QStringLiteral("printers/mutfak.txt"));
+    fired = fireHeldItem(f.db(), hall, table, dessert, f.programDir.path());
+    QVERIFY2(fired.printed, qPrintable(fired.message));
+    const QByteArray ticket = fireTicketBytes({hall, table, QStringLiteral("Künefe"), Decimal(2)});
+    QCOMPARE(fileBytes(f.printerFile(kitchen)), ticket);
+    QCOMPARE(fileBytes(QDir(f.programDir.path()).filePath(QLatin1String(FireTicketFile))), ticket);
+
+    // Fired already (another terminal): nothing prints again.
+    QVERIFY(fireHeldItem(f.db(), hall, table, dessert, f.programDir.path()).printed);
+    QCOMPARE(fileBytes(f.printerFile(kitchen)), ticket);
+
+    // No department for the product: it stays held and the waiter is told.
+    fired = fireHeldItem(f.db(), hall, table, unknown, f.programDir.path());
+    QVERIFY(!fired.printed);
+    QVERIFY(fired.message.contains(QStringLiteral("Menüde Yok")));
+    const QList<HeldItem> left = heldItems(f.db(), hall, table);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().id, unknown);
 }
 
 QTEST_GUILESS_MAIN(KitchenDispatchTest)
