@@ -1,0 +1,75 @@
+// "Müşteri Seçimi": chooses the account (or hotel room) of the open table, takes it off
+// ("Cari Iptal"), adds a customer, recomputes the balances.
+#pragma once
+
+#include "accounts/account_choice.h"
+#include "common/session.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+
+namespace kavrano::accounts {
+
+class ScreenKeyboard;
+
+// What the selection screen closed with; the caller puts it in its account field.
+struct CustomerChoice {
+    enum class Kind {
+        Closed,  // "&Kapat": nothing changes
+        Account, // "&Seç": `name` is the account's HESADI
+        Room,    // a room double-clicked: `name` is the room number
+        Removed  // "Cari Iptal": the table's header was already cleared of account, discount
+                 // and service; the account field is to be emptied
+    };
+    Kind kind = Kind::Closed;
+    QString name;
+};
+
+class carisec_frm : public QDialog {
+    Q_OBJECT
+public:
+    explicit carisec_frm(Session &session, QWidget *parent = nullptr);
+
+    // Shows the screen modally and gives what it closed with.
+    CustomerChoice run();
+    static CustomerChoice choose(Session &session, QWidget *parent);
+    const CustomerChoice &choice() const { return choice_; }
+
+    // The accounts the card list shows, in its order.
+    const QList<AccountSummary> &shownAccounts() const { return shown_; }
+    QListWidget *accountCards() const { return cards_; }
+    QListWidget *roomCards() const { return rooms_; }
+    ScreenKeyboard *keyboard() const { return keyboard_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void search(SearchField field, const QString &typed);
+    void showAccounts(QList<AccountSummary> accounts);
+    void jump(QChar letter);
+    void SecClick();
+    void YeniMusteriClick();
+    void BAGuncelleClick();
+    void CariIptalClick();
+    void roomChosen(int row);
+    void guarded(const std::function<void()> &action);
+
+    Session &session_;
+    CustomerChoice choice_;
+    QList<AccountSummary> shown_;
+    QList<Room> roomList_;
+    SearchField lastField_ = SearchField::Name; // the search the list shows, for reloads
+    QString lastText_;
+    ScreenKeyboard *keyboard_;
+    QTabWidget *pages_;
+    QLineEdit *name_;
+    QLineEdit *code_;
+    QListWidget *cards_;
+    QListWidget *rooms_;
+};
+
+} // namespace kavrano::accounts
