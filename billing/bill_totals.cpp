@@ -1,0 +1,573 @@
+#include "billing/bill_totals.h"
+
+#include "billing/amount_keypad.h"
+#include "common/business_time.h"
+#include "common/database.h"
+#include "voids/audit_log.h"
+#include "voids/authorisation.h"
+#include "voids/user_check.h"
+
+#include <QSqlQuery>
+
+namespace kavrano::billing {
+
+namespace {
+
+Decimal number(const QSqlQuery &q, const char *column) {
+    return Decimal::fromVariantOr(q.value(QLatin1String(column)));
+}
+
+db::Binds key(const QString &hall, const QString &table) {
+    return {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}};
+}
+
+const QString kHeaderColumns = QStringLiteral(
+    "total, subtotal, indpercent, manindyuz, indtotal, servpercent, manser, servtotal, pax, "
+    "harici_kuv_tut, kuv_tut, adisyaz, HESADI, Adsno, hall_name, Masa");
+
+struct Header {
+    BillTotals figures;
+    QString account;    // HESADI
+    QString billNumber; // Adsno as text
+    QString hall;
+    QString table;
+};
+
+Header readHeader(const QSqlQuery &q) {
+    Header h;
+    BillTotals &f = h.figures;
+    f.total = number(q, "total");
+    f.subtotal = number(q, "subtotal");
+    f.discountPercent = number(q, "indpercent");
+    f.fixedDiscount = number(q, "manindyuz");
+    f.discount = number(q, "indtotal");
+    f.servicePercent = number(q, "servpercent");
+    f.fixedService = number(q, "manser");
+    f.service = number(q, "servtotal");
+    f.covers = number(q, "pax");
+    f.coverPrice = number(q, "harici_kuv_tut");
+    f.coverCharge = number(q, "kuv_tut");
+    f.billPrinted = q.value(QStringLiteral("adisyaz")).toBool();
+    h.account = q.value(QStringLiteral("HESADI")).toString().trimmed();
+    h.billNumber = number(q, "Adsno").plainText();
+    h.hall = q.value(QStringLiteral("hall_name")).toString();
+    h.table = q.value(QStringLiteral("Masa")).toString();
+    return h;
+}
+
+// Reads the header with its row locked for the rest of the transaction (SQLite's BEGIN
+// IMMEDIATE already holds the whole database).
+std::optional<Header> lockHeader(const QSqlDatabase &db, const QString &hall,
+                                 const QString &table) {
+    const bool pg = db::engineOf(db) == db::Engine::PostgreSQL;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT %1 FROM Q_master_table WHERE hall_name = :h "
+                                          "AND Masa = :m ORDER BY Q_ID LIMIT 1")
+                                   .arg(kHeaderColumns) +
+                               (pg ? QStringLiteral(" FOR UPDATE") : QString()),
+                           key(hall, table));
+    if (!q.next())
+        return std::nullopt;
+    return readHeader(q);
+}
+
+struct HallSettings {
+    bool autoService = false;      // servisac
+    Decimal serviceQuota;          // serviskota
+    Decimal autoServicePercent;    // add_service_percent
+    bool customerDiscount = false; // auto_cust_ind
+    bool productDiscount = false;  // urunind
+};
+
+HallSettings readHall(const QSqlDatabase &db, const QString &hall) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT servisac, serviskota, add_service_percent, "
+                                          "auto_cust_ind, urunind FROM Q_Admin "
+                                          "WHERE hall_name = :h ORDER BY hall_id LIMIT 1"),
+                           {{QStringLiteral("h"), hall}});
+    HallSettings s;
+    if (!q.next())
+        return s;
+    s.autoService = q.value(0).toBool();
+    s.serviceQuota = Decimal::fromVariantOr(q.value(1));
+    s.autoServicePercent = Decimal::fromVariantOr(q.value(2));
+    s.customerDiscount = q.value(3).toBool();
+    s.productDiscount = q.value(4).toBool();
+    return s;
+}
+
+// A customer's own discount percentage, when the account exists and has one.
+std::optional<Decimal> customerDiscount(const QSqlDatabase &db, const QString &account) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT auto_ind FROM Q_Customer WHERE HESADI = :a "
+                                          "ORDER BY CARIHESAP_ID LIMIT 1"),
+                           {{QStringLiteral("a"), account}});
+    if (!q.next())
+        return std::nullopt;
+    const Decimal percent = Decimal::fromVariantOr(q.value(0));
+    if (percent > Decimal(0))
+        return percent;
+    return std::nullopt;
+}
+
+Decimal percentOf(Decimal amount, Decimal percent) {
+    return amount / Decimal(100) * percent;
+}
+
+void recompute(const QSqlDatabase &db, const QString &hall, const QString &table,
+               bool keepWhenNegative) {
+    db::Transaction tx(db);
+    const HallSettings settings = readHall(db, hall);
+    if (!lockHeader(db, hall, table)) {
+        tx.commit();
+        return;
+    }
+    // A table without lines has a line sum of 0, so no stale total survives its last line.
+    const Decimal lineSum =
+        Decimal::fromVariantOr(db::scalar(db,
+                                          QStringLiteral("SELECT sum(total) FROM Q_master_detay "
+                                                         "WHERE hall_name = :h AND masa = :m"),
+                                          key(hall, table)));
+    QSqlQuery updated =
+        db::exec(db,
+                 QStringLiteral("UPDATE Q_master_table SET subtotal = :s, total = :s "
+                                "WHERE hall_name = :h AND Masa = :m RETURNING %1")
+                     .arg(kHeaderColumns),
+                 {{QStringLiteral("s"), lineSum.toVariant()},
+                  {QStringLiteral("h"), hall},
+                  {QStringLiteral("m"), table}});
+    if (!updated.next()) {
+        tx.commit();
+        return;
+    }
+    const Header header = readHeader(updated);
+    updated.finish();
+    const BillTotals &f = header.figures;
+
+    const Decimal cover = f.coverCharge;
+    Decimal servicePercent;
+    Decimal service;
+    Decimal discountPercent;
+    Decimal discount;
+    Decimal due = f.subtotal;
+    bool changed = false;
+
+    if (settings.autoService && f.subtotal > settings.serviceQuota) {
+        servicePercent = settings.autoServicePercent;
+        service = percentOf(f.total, servicePercent);
+        changed = true;
+    }
+    std::optional<Decimal> ownDiscount;
+    if (settings.customerDiscount && !header.account.isEmpty())
+        ownDiscount = customerDiscount(db, header.account);
+    if (ownDiscount) {
+        discountPercent = *ownDiscount;
+        changed = true;
+    } else {
+        discountPercent = f.discountPercent;
+    }
+    // A typed percentage overrides the automatic one; the automatic one, once stored here,
+    // stays in force when the sum falls back under the quota.
+    if (f.servicePercent > Decimal(0)) {
+        servicePercent = f.servicePercent;
+        service = percentOf(f.total, servicePercent);
+        changed = true;
+    }
+    if (!(discountPercent.isZero() && f.fixedDiscount.isNegative() && f.fixedService.isNegative() &&
+          service.isZero() && cover.isZero())) {
+        discount = percentOf(f.total, discountPercent) + f.fixedDiscount;
+        due = f.total - discount + f.fixedService + cover + service;
+        changed = true;
+    }
+    if (settings.productDiscount && !discount.isZero()) {
+        const Decimal discountable =
+            Decimal::fromVariantOr(db::scalar(db,
+                                              QStringLiteral("SELECT total FROM Q_master_detay_w_n "
+                                                             "WHERE hall_name = :h AND masa = :m"),
+                                              key(hall, table)));
+        const Decimal exempt = Decimal::fromVariantOr(
+            db::scalar(db,
+                       QStringLiteral("SELECT sum(total) FROM Q_master_detay_w_y "
+                                      "WHERE hall_name = :h AND masa = :m"),
+                       key(hall, table)));
+        discount = percentOf(discountable, discountPercent) + f.fixedDiscount;
+        due = discountable - discount + exempt + f.fixedService + cover + service;
+        changed = true;
+        if (due.isNegative() && !keepWhenNegative) {
+            tx.commit();
+            return;
+        }
+    }
+    if (changed)
+        db::exec(db,
+                 QStringLiteral("UPDATE Q_master_table SET servpercent = :p, subtotal = :a, "
+                                "indtotal = :d, servtotal = :s "
+                                "WHERE hall_name = :h AND Masa = :m"),
+                 {{QStringLiteral("p"), servicePercent.toVariant()},
+                  {QStringLiteral("a"), due.toVariant()},
+                  {QStringLiteral("d"), discount.toVariant()},
+                  {QStringLiteral("s"), service.toVariant()},
+                  {QStringLiteral("h"), hall},
+                  {QStringLiteral("m"), table}});
+    tx.commit();
+}
+
+// "Ads: 41  Pos SALON Masa: 5", the detail every charge's audit row carries.
+QString detailText(const Header &header) {
+    return QStringLiteral("Ads: ") + header.billNumber + QStringLiteral("  Pos ") + header.hall +
+           QStringLiteral(" Masa: ") + header.table;
+}
+
+// The discount's own audit row, written as the discount screens have always written it, with
+// the amount due it leads to in `servis` and the value typed in `ADET`.
+void insertDiscountAudit(const QSqlDatabase &db, const Header &header, const QString &reason,
+                         const QString &grantedBy, Decimal dueAfter, Decimal typed,
+                         const QDateTime &now) {
+    db::exec(db,
+             QStringLiteral("INSERT INTO Q_bugs (GUN, ZAMAN, garson, sebep, servis, ADET, "
+                            "hall_name, masa, username, total, adisyon, item_trans, bill_trans, "
+                            "deta) VALUES (:gun, :zaman, :garson, :sebep, :servis, :adet, :hall, "
+                            ":masa, :username, :total, :adisyon, :itrans, :btrans, :deta)"),
+             {{QStringLiteral("gun"), db::dateTimeText(now.date())},
+              {QStringLiteral("zaman"), timeText(now.time())},
+              {QStringLiteral("garson"), grantedBy},
+              {QStringLiteral("sebep"), reason},
+              {QStringLiteral("servis"), dueAfter.toVariant()},
+              {QStringLiteral("adet"), typed.toVariant()},
+              {QStringLiteral("hall"), header.hall},
+              {QStringLiteral("masa"), header.table},
+              {QStringLiteral("username"), grantedBy},
+              {QStringLiteral("total"), header.figures.subtotal.toVariant()},
+              // An empty text in a number column is 0.
+              {QStringLiteral("adisyon"), Decimal().toVariant()},
+              {QStringLiteral("itrans"), QString()},
+              {QStringLiteral("btrans"), QString()},
+              {QStringLiteral("deta"), detailText(header)}});
+}
+
+void grantDiscount(const QSqlDatabase &db, const QString &hall, const QString &table,
+                   const QString &grantedBy) {
+    db::exec(db, QStringLiteral("DELETE FROM Q_disc_mdy WHERE hall_name = :h AND masa = :m"),
+             key(hall, table));
+    db::exec(db,
+             QStringLiteral("INSERT INTO Q_disc_mdy (waiter, hall_name, masa) VALUES (:w, :h, :m)"),
+             {{QStringLiteral("w"), grantedBy},
+              {QStringLiteral("h"), hall},
+              {QStringLiteral("m"), table}});
+}
+
+// The header of the session's table, locked, for an action that needs order lines.
+std::optional<Header> lockForCharge(const QSqlDatabase &db, const QString &hall,
+                                    const QString &table, ChargeResult &result) {
+    if (table.isEmpty()) {
+        result = ChargeResult::NoTable;
+        return std::nullopt;
+    }
+    std::optional<Header> header = lockHeader(db, hall, table);
+    if (!header) {
+        result = ChargeResult::NoTable;
+        return std::nullopt;
+    }
+    if (!tableHasLines(db, hall, table)) {
+        result = ChargeResult::NoLines;
+        return std::nullopt;
+    }
+    result = ChargeResult::Done;
+    return header;
+}
+
+ChargeResult removeDiscount(const Session &session, const QDateTime &now) {
+    const QSqlDatabase db = session.db();
+    db::Transaction tx(db);
+    ChargeResult result;
+    const std::optional<Header> header = lockForCharge(db, session.hall(), session.table(), result);
+    if (!header)
+        return result;
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET manindyuz = 0, adisyaz = :off, "
+                            "indpercent = 0, indtotal = 0 WHERE hall_name = :h AND Masa = :m"),
+             {{QStringLiteral("off"), false},
+              {QStringLiteral("h"), session.hall()},
+              {QStringLiteral("m"), session.table()}});
+    AuditSlots audit;
+    audit.reason = QStringLiteral("indirim geri");
+    audit.detail = detailText(*header);
+    gunluk(session, audit, now);
+    db::exec(db, QStringLiteral("DELETE FROM Q_disc_mdy WHERE hall_name = :h AND masa = :m"),
+             key(session.hall(), session.table()));
+    servis_auto(db, session.hall(), session.table());
+    tx.commit();
+    return ChargeResult::Done;
+}
+
+ChargeResult setService(const Session &session, const char *column, Decimal value,
+                        const QDateTime &now) {
+    if (value.isNegative())
+        return ChargeResult::Ignored;
+    const QSqlDatabase db = session.db();
+    db::Transaction tx(db);
+    ChargeResult result;
+    const std::optional<Header> header = lockForCharge(db, session.hall(), session.table(), result);
+    if (!header)
+        return result;
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET %1 = :v, adisyaz = :off "
+                            "WHERE hall_name = :h AND Masa = :m")
+                 .arg(QLatin1String(column)),
+             {{QStringLiteral("v"), value.toVariant()},
+              {QStringLiteral("off"), false},
+              {QStringLiteral("h"), session.hall()},
+              {QStringLiteral("m"), session.table()}});
+    AuditSlots audit;
+    audit.reason = QStringLiteral("Servis");
+    audit.quantity = value;
+    audit.detail = detailText(*header);
+    gunluk(session, audit, now);
+    servis_auto(db, session.hall(), session.table());
+    tx.commit();
+    return ChargeResult::Done;
+}
+
+Refusal notice(const QString &text) {
+    return {QStringLiteral("D I K K A T"), QString(), text, QString(), {QStringLiteral("Tamam")}};
+}
+
+} // namespace
+
+std::optional<BillTotals> readBillTotals(const QSqlDatabase &db, const QString &hall,
+                                         const QString &table) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT %1 FROM Q_master_table WHERE hall_name = :h "
+                                          "AND Masa = :m ORDER BY Q_ID LIMIT 1")
+                               .arg(kHeaderColumns),
+                           key(hall, table));
+    if (!q.next())
+        return std::nullopt;
+    return readHeader(q).figures;
+}
+
+void servis_auto(const QSqlDatabase &db, const QString &hall, const QString &table) {
+    recompute(db, hall, table, false);
+}
+
+void servis_auto2(const QSqlDatabase &db, const QString &hall, const QString &table) {
+    recompute(db, hall, table, true);
+}
+
+bool tableHasLines(const QSqlDatabase &db, const QString &hall, const QString &table) {
+    return db::scalar(db,
+                      QStringLiteral("SELECT 1 FROM Q_master_detay WHERE hall_name = :h AND "
+                                     "masa = :m LIMIT 1"),
+                      key(hall, table))
+        .isValid();
+}
+
+ChargeResult setDiscountAmount(const Session &session, Decimal value, const QDateTime &now) {
+    if (value.isNegative())
+        return ChargeResult::Ignored;
+    if (value.isZero())
+        return removeDiscount(session, now);
+    const QSqlDatabase db = session.db();
+    db::Transaction tx(db);
+    ChargeResult result;
+    const std::optional<Header> header = lockForCharge(db, session.hall(), session.table(), result);
+    if (!header)
+        return result;
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET manindyuz = :v, adisyaz = :off "
+                            "WHERE hall_name = :h AND Masa = :m"),
+             {{QStringLiteral("v"), value.toVariant()},
+              {QStringLiteral("off"), false},
+              {QStringLiteral("h"), session.hall()},
+              {QStringLiteral("m"), session.table()}});
+    const QString grantedBy = session.actingUser();
+    insertDiscountAudit(db, *header, QStringLiteral("Indirim Tut."), grantedBy,
+                        header->figures.subtotal + value, value, now);
+    grantDiscount(db, session.hall(), session.table(), grantedBy);
+    servis_auto(db, session.hall(), session.table());
+    tx.commit();
+    return ChargeResult::Done;
+}
+
+ChargeResult setDiscountPercent(const Session &session, Decimal value, const QDateTime &now) {
+    if (value.isNegative())
+        return ChargeResult::Ignored;
+    if (value.isZero())
+        return removeDiscount(session, now);
+    const QSqlDatabase db = session.db();
+    db::Transaction tx(db);
+    ChargeResult result;
+    const std::optional<Header> header = lockForCharge(db, session.hall(), session.table(), result);
+    if (!header)
+        return result;
+    // Rounded only here, for the audit row; servis_auto stores the exact amount.
+    const Decimal rounded = (header->figures.total * value / Decimal(100)).roundHalfUp();
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET adisyaz = :off, indpercent = :v, "
+                            "indtotal = :d WHERE hall_name = :h AND Masa = :m"),
+             {{QStringLiteral("off"), false},
+              {QStringLiteral("v"), value.toVariant()},
+              {QStringLiteral("d"), rounded.toVariant()},
+              {QStringLiteral("h"), session.hall()},
+              {QStringLiteral("m"), session.table()}});
+    const QString grantedBy = session.actingUser();
+    insertDiscountAudit(db, *header, QStringLiteral("indirim yüzde"), grantedBy,
+                        header->figures.subtotal + rounded, value, now);
+    grantDiscount(db, session.hall(), session.table(), grantedBy);
+    servis_auto(db, session.hall(), session.table());
+    tx.commit();
+    return ChargeResult::Done;
+}
+
+ChargeResult setServiceAmount(const Session &session, Decimal value, const QDateTime &now) {
+    return setService(session, "manser", value, now);
+}
+
+ChargeResult setServicePercent(const Session &session, Decimal value, const QDateTime &now) {
+    return setService(session, "servpercent", value, now);
+}
+
+ChargeResult setCoverCount(const QSqlDatabase &db, const QString &hall, const QString &table,
+                           Decimal covers) {
+    if (covers <= Decimal(0))
+        return ChargeResult::Ignored;
+    db::Transaction tx(db);
+    ChargeResult result;
+    const std::optional<Header> header = lockForCharge(db, hall, table, result);
+    if (!header)
+        return result;
+    const Decimal hallPrice = Decimal::fromVariantOr(
+        db::scalar(db,
+                   QStringLiteral("SELECT kuverfiyat FROM Q_Admin WHERE hall_name = :h "
+                                  "ORDER BY hall_id LIMIT 1"),
+                   {{QStringLiteral("h"), hall}}));
+    const Decimal price = hallPrice.isZero() ? header->figures.coverPrice : hallPrice;
+    const Decimal charge = price * covers;
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET subtotal = :s, kuv_tut = :k, pax = :p, "
+                            "adisyaz = :off WHERE hall_name = :h AND Masa = :m"),
+             {{QStringLiteral("s"),
+               (header->figures.subtotal - header->figures.coverCharge + charge).toVariant()},
+              {QStringLiteral("k"), charge.toVariant()},
+              {QStringLiteral("p"), covers.toVariant()},
+              {QStringLiteral("off"), false},
+              {QStringLiteral("h"), hall},
+              {QStringLiteral("m"), table}});
+    tx.commit();
+    return ChargeResult::Done;
+}
+
+ChargeResult setCoverPrice(const QSqlDatabase &db, const QString &hall, const QString &table,
+                           Decimal price) {
+    if (table.isEmpty())
+        return ChargeResult::NoTable;
+    db::Transaction tx(db);
+    const std::optional<Header> header = lockHeader(db, hall, table);
+    if (!header)
+        return ChargeResult::NoTable;
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET kuv_tut = :k, harici_kuv_tut = :p, "
+                            "adisyaz = :off WHERE hall_name = :h AND Masa = :m"),
+             {{QStringLiteral("k"), (header->figures.covers * price).toVariant()},
+              {QStringLiteral("p"), price.toVariant()},
+              {QStringLiteral("off"), false},
+              {QStringLiteral("h"), hall},
+              {QStringLiteral("m"), table}});
+    servis_auto(db, hall, table);
+    tx.commit();
+    return ChargeResult::Done;
+}
+
+void setRounding(const QSqlDatabase &db, bool on) {
+    db::exec(db, QStringLiteral("UPDATE Q_SETUP SET yuvarla = :y"), {{QStringLiteral("y"), on}});
+}
+
+std::optional<Refusal> refusalOf(ChargeResult result, const QString &table) {
+    switch (result) {
+    case ChargeResult::NoTable:
+        return notice(QStringLiteral("Masa bulunamadı: %1").arg(table));
+    case ChargeResult::NoLines:
+        return notice(QStringLiteral("Masada ürün yok: %1").arg(table));
+    case ChargeResult::Done:
+    case ChargeResult::Ignored:
+        break;
+    }
+    return std::nullopt;
+}
+
+int keypadModeOf(Charge charge) {
+    switch (charge) {
+    case Charge::DiscountAmount:
+        return amount::DiscountAmount;
+    case Charge::DiscountPercent:
+        return amount::DiscountPercent;
+    case Charge::ServiceAmount:
+        return amount::ServiceAmount;
+    case Charge::ServicePercent:
+        return amount::ServicePercent;
+    }
+    return 0;
+}
+
+static bool isDiscount(Charge charge) {
+    return charge == Charge::DiscountAmount || charge == Charge::DiscountPercent;
+}
+
+int promptModeOf(const QSqlDatabase &db, const QString &hall, Charge charge) {
+    const bool discount = isDiscount(charge);
+    const bool asks =
+        db::scalar(db,
+                   QStringLiteral("SELECT %1 FROM Q_Admin WHERE hall_name = :h "
+                                  "ORDER BY hall_id LIMIT 1")
+                       .arg(discount ? QStringLiteral("ask_disc") : QStringLiteral("ask_ser")),
+                   {{QStringLiteral("h"), hall}})
+            .toBool();
+    if (!asks)
+        return 0;
+    return discount ? prompt::Discount : prompt::ServiceCharge;
+}
+
+ChargeResult applyCharge(const Session &session, Charge charge, Decimal value,
+                         const QDateTime &now) {
+    switch (charge) {
+    case Charge::DiscountAmount:
+        return setDiscountAmount(session, value, now);
+    case Charge::DiscountPercent:
+        return setDiscountPercent(session, value, now);
+    case Charge::ServiceAmount:
+        return setServiceAmount(session, value, now);
+    case Charge::ServicePercent:
+        return setServicePercent(session, value, now);
+    }
+    return ChargeResult::Ignored;
+}
+
+Outcome<BillTotals> enterCharge(Session &session, Charge charge, Decimal value,
+                                const std::optional<QString> &userCode) {
+    const QSqlDatabase db = session.db();
+    const QString hall = session.hall();
+    const QString table = session.table();
+    const std::optional<BillTotals> before = readBillTotals(db, hall, table);
+    if (!before)
+        return Outcome<BillTotals>::refused(*refusalOf(ChargeResult::NoTable, table));
+    if (!tableHasLines(db, hall, table))
+        return Outcome<BillTotals>::refused(*refusalOf(ChargeResult::NoLines, table));
+    std::optional<MatchedUser> user;
+    if (promptModeOf(db, hall, charge) != 0 || userCode) {
+        UserCheck check;
+        check.right = isDiscount(charge) ? Right::Discount : Right::Service;
+        user = findUser(db, userCode.value_or(QString()), check);
+        if (!user)
+            return Outcome<BillTotals>::refused(
+                notice(QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password")));
+    }
+    if (std::optional<Refusal> refusal =
+            checkAmount(keypadModeOf(charge), value, AmountLimits{before->subtotal, {}}))
+        return Outcome<BillTotals>::refused(std::move(*refusal));
+    const AuthorisedAction authorised(session, user ? user->name : QString());
+    if (std::optional<Refusal> refusal = refusalOf(applyCharge(session, charge, value), table))
+        return Outcome<BillTotals>::refused(std::move(*refusal));
+    return Outcome<BillTotals>::done(readBillTotals(db, hall, table).value_or(BillTotals{}));
+}
+
+} // namespace kavrano::billing
