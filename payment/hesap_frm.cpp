@@ -1,0 +1,404 @@
+#include "payment/hesap_frm.h"
+
+#include "billing/bill_layouts.h"
+#include "billing/bill_printing.h"
+#include "billing/yazarkasa_frm.h"
+#include "common/database.h"
+#include "common/printer_port.h"
+#include "common/widgets/keypad.h"
+#include "common/widgets/task_dialog.h"
+#include "payment/foreign_cash.h"
+#include "payment/odenmez_detay_frm.h"
+#include "voids/authorisation.h"
+#include "voids/sifresor_frm.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kavrano::payment {
+
+namespace {
+
+constexpr qsizetype MaxEntry = 15;
+
+std::optional<QString> accountOrTable(const QString &accountField) {
+    if (accountField.isNull())
+        return std::nullopt;
+    return accountField;
+}
+
+} // namespace
+
+bool openingPasses(Session &session, Opener opener, QWidget *parent, TableBill &bill,
+                   HallSettings &hall) {
+    const QSqlDatabase db = session.db();
+    if (session.table().isEmpty())
+        return false;
+    bill = readTableBill(db, session.hall(), session.table());
+    hall = readHallSettings(db, session.hall());
+    const OpeningCheck check = checkOpening(bill, opener, hall);
+    if (check.refusal)
+        TaskDialog::ask(*check.refusal, parent);
+    if (!check.proceed)
+        return false;
+    if (readTerminalPayment(db, session.terminal()).askPayment)
+        return sifresor_frm::ask(session, prompt::Payment, parent).passed;
+    return true;
+}
+
+bool registerAndReceipt(Session &session, const TableBill &bill, const HallSettings &hall,
+                        const QString &accountField, const std::optional<RegisterPayment> &payment,
+                        const QString &paymentText, QWidget *parent) {
+    const QSqlDatabase db = session.db();
+    billing::FiscalRequest request;
+    request.hall = bill.hall;
+    request.table = bill.table;
+    request.billNumber = bill.billText().toLongLong();
+    request.screenTotal = bill.subtotal;
+    request.account = accountField.isNull() ? bill.account : accountField;
+    if (payment) {
+        request.paymentCode = payment->code;
+        request.paymentAmount = payment->amount;
+        request.bankIndex = payment->bankIndex;
+    }
+    if (!billing::runFiscalExchangeOnScreen(db, request, parent).registered())
+        return false;
+
+    if (!hall.closingReceipt || paymentText.startsWith(kind::Register))
+        return true;
+    billing::BillSource source;
+    source.hall = bill.hall;
+    source.table = bill.table;
+    source.terminal = session.terminal();
+    source.cashier = session.cashier();
+    source.account = accountOrTable(accountField);
+    source.paymentText = paymentText;
+    const QByteArray bytes = billing::closingReceiptBytes(billing::readBillData(db, source));
+    const billing::HallPrinter printer = billing::readHallPrinter(db, bill.hall);
+    const PrintResult printed =
+        PrinterPort::resolve(printer.port, QCoreApplication::applicationDirPath()).print(bytes);
+    if (!printed.ok)
+        TaskDialog::showError(QStringLiteral("%1: %2").arg(printer.port, printed.message), parent);
+    return true;
+}
+
+hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *parent)
+    : QDialog(parent), session_(session), accountField_(accountField) {
+    setObjectName(QStringLiteral("hesap_frm"));
+    setWindowTitle(QStringLiteral("Hesap Ödeme"));
+    const QSqlDatabase db = session_.db();
+    bill_ = readTableBill(db, session_.hall(), session_.table());
+    hall_ = readHallSettings(db, session_.hall());
+    account_ = accountOf(db, accountField_.isNull() ? bill_.account : accountField_);
+    types_ = openWorkingRows(session_);
+
+    model_ = new QStandardItemModel(0, 2, this);
+    model_->setHorizontalHeaderLabels({QStringLiteral("odeme"), QStringLiteral("tutar")});
+    for (const QString &type : types_) {
+        auto *name = new QStandardItem(type);
+        name->setEditable(false);
+        auto *amount = new QStandardItem(QStringLiteral("0"));
+        amount->setEditable(false);
+        model_->appendRow({name, amount});
+    }
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("dbgrd1"));
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->verticalHeader()->setDefaultSectionSize(48);
+    connect(grid_, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { chooseRow(index.row()); });
+
+    due_ = new QLabel(bill_.subtotal.plainText(), this);
+    due_->setObjectName(QStringLiteral("tutar_ed"));
+    // The tendered amount: touching it makes it the keypad's target.
+    tendered_ = touchButton(QStringLiteral("0"), this);
+    tendered_->setObjectName(QStringLiteral("puzeri"));
+    change_ = new QLabel(QStringLiteral("0"), this);
+    change_->setObjectName(QStringLiteral("p1"));
+
+    auto *keypad = new Keypad(this);
+    connect(keypad, &Keypad::keyPressed, this, [this](const QString &key) {
+        if (entry_.size() + key.size() > MaxEntry)
+            return;
+        setEntry(entry_ == QLatin1String("0") ? key : entry_ + key);
+    });
+    connect(keypad, &Keypad::clearPressed, this, [this] { setEntry(QStringLiteral("0")); });
+    connect(keypad, &Keypad::backspacePressed, this, [this] {
+        const QString shorter = entry_.chopped(1);
+        setEntry(shorter.isEmpty() ? QStringLiteral("0") : shorter);
+    });
+
+    const auto button = [this](const QString &caption, const QString &name) {
+        QPushButton *b = touchButton(caption, this);
+        b->setObjectName(name);
+        return b;
+    };
+    QPushButton *back = button(QStringLiteral("ï"), QStringLiteral("btnGeriAl"));
+    QPushButton *clear = button(QStringLiteral("Sil"), QStringLiteral("btnSil"));
+    QPushButton *all = button(QStringLiteral("Tümü"), QStringLiteral("btn4"));
+    QPushButton *rest = button(QStringLiteral("Kalan"), QStringLiteral("btn5"));
+    QPushButton *pay = button(QStringLiteral("Hesap Al"), QStringLiteral("btn1"));
+    QPushButton *choose = button(QStringLiteral("Seç Kapat"), QStringLiteral("SpeedButton1"));
+    QPushButton *unpaid = button(QStringLiteral("Ödenmez"), QStringLiteral("btn_odenmez"));
+    QPushButton *complimentary = button(QStringLiteral("Ikram"), QStringLiteral("btn_ikram"));
+    QPushButton *close = button(QStringLiteral("&Kapat"), QStringLiteral("btn2"));
+    connect(back, &QPushButton::clicked, keypad, &Keypad::backspacePressed);
+    connect(clear, &QPushButton::clicked, keypad, &Keypad::clearPressed);
+    connect(all, &QPushButton::clicked, this, [this] { setEntry(bill_.subtotal.plainText()); });
+    connect(rest, &QPushButton::clicked, this, [this] {
+        // The row being edited counts as not yet entered.
+        Decimal entered;
+        for (const PaymentEntry &row : workingRows(session_))
+            if (target_ < 0 || target_ >= types_.size() || row.type != types_.at(target_))
+                entered += row.amount;
+        setEntry(entered == Decimal() ? bill_.subtotal.plainText()
+                                      : (bill_.subtotal - entered).plainText());
+    });
+    connect(tendered_, &QPushButton::clicked, this, [this] { chooseRow(-1); });
+    connect(pay, &QPushButton::clicked, this, &hesap_frm::hesapAl);
+    connect(choose, &QPushButton::clicked, this, &hesap_frm::secKapat);
+    connect(unpaid, &QPushButton::clicked, this, [this] { closeUnpaid(kind::Unpaid); });
+    connect(complimentary, &QPushButton::clicked, this,
+            [this] { closeUnpaid(kind::Complimentary); });
+    connect(close, &QPushButton::clicked, this, &hesap_frm::reject);
+
+    auto *figures = new QGridLayout;
+    figures->addWidget(new QLabel(QStringLiteral("G.Toplam"), this), 0, 0);
+    figures->addWidget(due_, 0, 1);
+    figures->addWidget(new QLabel(QStringLiteral("Ödenen"), this), 1, 0);
+    figures->addWidget(tendered_, 1, 1);
+    figures->addWidget(new QLabel(QStringLiteral("Para Üstü"), this), 2, 0);
+    figures->addWidget(change_, 2, 1);
+
+    auto *entryKeys = new QHBoxLayout;
+    for (QPushButton *b : {back, clear, all, rest})
+        entryKeys->addWidget(b);
+    auto *actions = new QHBoxLayout;
+    for (QPushButton *b : {pay, choose, unpaid, complimentary, close})
+        actions->addWidget(b);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(grid_);
+    left->addLayout(figures);
+    auto *right = new QVBoxLayout;
+    right->addWidget(keypad);
+    right->addLayout(entryKeys);
+    auto *top = new QHBoxLayout;
+    top->addLayout(left, 3);
+    top->addLayout(right, 2);
+    auto *paymentPage = new QWidget(this);
+    auto *paymentLayout = new QVBoxLayout(paymentPage);
+    paymentLayout->addLayout(top);
+    paymentLayout->addLayout(actions);
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pager"));
+    pages->addTab(paymentPage, QStringLiteral("Hesap Ödeme"));
+    pages->addTab(exchangePage(), QStringLiteral("Döviz Bozdurma"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+
+    if (!types_.isEmpty())
+        grid_->selectRow(0);
+}
+
+bool hesap_frm::settle(Session &session, const QString &accountField, QWidget *parent) {
+    TableBill bill;
+    HallSettings hall;
+    if (!openingPasses(session, Opener::PaymentScreen, parent, bill, hall))
+        return false;
+    hesap_frm screen(session, accountField, parent);
+    screen.exec();
+    return screen.settled();
+}
+
+QWidget *hesap_frm::exchangePage() {
+    auto *page = new QWidget(this);
+    currency_ = new QComboBox(page);
+    currency_->setObjectName(QStringLiteral("dvz"));
+    currency_->addItem(QString());
+    for (const Currency &c : currencies(session_.db()))
+        currency_->addItem(c.code);
+    rate_ = new QLineEdit(page);
+    rate_->setObjectName(QStringLiteral("fiy"));
+    quantity_ = new QLineEdit(page);
+    quantity_->setObjectName(QStringLiteral("mik"));
+    exchangeTotal_ = new QLineEdit(QStringLiteral("0"), page);
+    exchangeTotal_->setObjectName(QStringLiteral("topla"));
+    exchangeTotal_->setReadOnly(true);
+    QPushButton *save = touchButton(QStringLiteral("Kaydet"), page);
+    save->setObjectName(QStringLiteral("btnKaydet"));
+
+    connect(currency_, &QComboBox::currentTextChanged, this, [this](const QString &code) {
+        const auto rate = dayRate(session_.db(), code, QDate::currentDate());
+        rate_->setText(rate ? rate->plainText() : QString());
+    });
+    const auto recompute = [this] {
+        exchangeTotal_->setText(exchangeTotalText(rate_->text(), quantity_->text()));
+    };
+    connect(rate_, &QLineEdit::textChanged, this, recompute);
+    connect(quantity_, &QLineEdit::textChanged, this, recompute);
+    connect(save, &QPushButton::clicked, this, &hesap_frm::saveExchangeForm);
+
+    auto *form = new QFormLayout(page);
+    form->addRow(QStringLiteral("Döviz"), currency_);
+    form->addRow(QStringLiteral("Kur"), rate_);
+    form->addRow(QStringLiteral("Miktar"), quantity_);
+    form->addRow(QStringLiteral("Toplam"), exchangeTotal_);
+    form->addRow(save);
+    return page;
+}
+
+void hesap_frm::saveExchangeForm() {
+    const ExchangeForm form{currency_->currentText(), rate_->text(), quantity_->text(),
+                            exchangeTotal_->text()};
+    if (const auto refusal = exchangeRefusal(form)) {
+        TaskDialog::ask(*refusal, this);
+        return;
+    }
+    try {
+        const QDateTime now = QDateTime::currentDateTime();
+        const Outcome<bool> saved =
+            saveExchange(session_.db(), form, session_.cashier(), now.date(), now);
+        if (!saved.ok()) {
+            TaskDialog::ask(*saved.refusal, this);
+            return;
+        }
+        currency_->setCurrentIndex(0);
+        quantity_->clear();
+    } catch (const db::Error &e) {
+        TaskDialog::showError(e.message(), this);
+    } catch (const DecimalError &e) {
+        TaskDialog::showError(QString::fromStdString(e.what()), this);
+    }
+}
+
+void hesap_frm::reject() {
+    if (!settled_)
+        dropWorkingRows(session_);
+    QDialog::reject();
+}
+
+void hesap_frm::chooseRow(int row) {
+    target_ = row;
+    entry_ = QStringLiteral("0");
+    if (row >= 0)
+        grid_->selectRow(row);
+}
+
+void hesap_frm::setEntry(const QString &entry) {
+    entry_ = entry;
+    const Decimal amount = Decimal::fromString(entry_).value_or(Decimal());
+    if (target_ < 0) {
+        tendered_->setText(entry_);
+        change_->setText((amount - bill_.subtotal).plainText());
+        return;
+    }
+    if (target_ >= types_.size())
+        return;
+    setWorkingAmount(session_, types_.at(target_), amount);
+    model_->item(target_, 1)->setText(entry_);
+}
+
+void hesap_frm::refreshAmounts() {
+    const QList<PaymentEntry> rows = workingRows(session_);
+    for (int i = 0; i < rows.size() && i < model_->rowCount(); ++i)
+        model_->item(i, 1)->setText(rows.at(i).amount.plainText());
+}
+
+Settlement hesap_frm::settlementNow() const {
+    Settlement s;
+    s.seen = bill_.seen();
+    s.now = QDateTime::currentDateTime();
+    s.date = s.now.date();
+    s.account = accountOrTable(accountField_);
+    return s;
+}
+
+void hesap_frm::finish(const Outcome<Settled> &outcome) {
+    if (!outcome.ok()) {
+        TaskDialog::ask(*outcome.refusal, this);
+        return;
+    }
+    settled_ = true;
+    accept();
+}
+
+void hesap_frm::hesapAl() {
+    const QList<PaymentEntry> entries = workingRows(session_);
+    for (const auto &refusal :
+         {totalsRefusal(entries, bill_.subtotal), walkInCreditRefusal(account_, entries)})
+        if (refusal) {
+            TaskDialog::ask(*refusal, this);
+            return;
+        }
+    if (const auto question = creditQuestion(account_, entries))
+        if (TaskDialog::ask(*question, this) != 0)
+            return;
+    if (const auto refusal = creditLimitRefusal(account_, entries)) {
+        TaskDialog::ask(*refusal, this);
+        return;
+    }
+    try {
+        const FiscalSplit split = writeFiscalSplit(session_.db(), bill_.billNumber, entries);
+        if (!registerAndReceipt(session_, bill_, hall_, accountField_, split.single,
+                                paymentTypeText(entries), this))
+            return;
+        finish(payment::hesapAl(session_, settlementNow(), entries));
+    } catch (const db::Error &e) {
+        TaskDialog::showError(e.message(), this);
+    }
+}
+
+void hesap_frm::secKapat() {
+    if (target_ < 0 || target_ >= types_.size())
+        return;
+    for (const QString &type : types_)
+        setWorkingAmount(session_, type, Decimal());
+    setWorkingAmount(session_, types_.at(target_), bill_.subtotal);
+    refreshAmounts();
+    hesapAl();
+}
+
+void hesap_frm::closeUnpaid(const QString &unpaidKind) {
+    if (const auto refusal = chooseAccountRefusal(hall_, bill_)) {
+        TaskDialog::ask(*refusal, this);
+        return;
+    }
+    if (hall_.unpaidNeedsAuthorisation &&
+        !sifresor_frm::ask(session_, prompt::Transfer, this).passed) {
+        TaskDialog::ask(unpaidCancelled(), this);
+        return;
+    }
+    if (const auto refusal = allowanceRefusal(account_, bill_)) {
+        TaskDialog::ask(*refusal, this);
+        return;
+    }
+    const QString note = odenmez_detay_frm::askNote(this);
+    try {
+        if (!registerAndReceipt(session_, bill_, hall_, accountField_,
+                                unpaidRegisterPayment(unpaidKind, bill_.subtotal), unpaidKind,
+                                this))
+            return;
+        Settlement s = settlementNow();
+        s.note = note;
+        finish(odenmezIkram(session_, s, unpaidKind));
+    } catch (const db::Error &e) {
+        TaskDialog::showError(e.message(), this);
+    }
+}
+
+} // namespace kavrano::payment

@@ -1,0 +1,72 @@
+#include "payment/row_batch.h"
+
+#include "schema/schema_source.h"
+
+#include <algorithm>
+
+namespace kavrano::payment {
+
+namespace {
+
+// A statement per row costs a round trip (three on PostgreSQL), while Qt's binding of one
+// statement's values grows with the square of their number; about a thousand values per
+// statement is where both engines measured fastest.
+constexpr int valuesPerStatement = 1000;
+
+int widthOf(const schema::Table *table, const QString &column) {
+    const schema::Column *c = table ? table->column(column) : nullptr;
+    return c && c->type == db::ColumnType::Varchar ? c->width : 0;
+}
+
+} // namespace
+
+QString fitted(const QString &table, const QString &column, const QString &text) {
+    const int width = widthOf(schema::builtIn().table(table), column);
+    return width > 0 ? text.left(width) : text;
+}
+
+RowBatch::RowBatch(QSqlDatabase db, const QString &table, const QStringList &columns)
+    : db_(std::move(db)), table_(table), columns_(columns) {
+    const schema::Table *t = schema::builtIn().table(table);
+    for (const QString &column : columns)
+        widths_ << widthOf(t, column);
+    rowsPerStatement_ =
+        std::max(1, valuesPerStatement / int(std::max<qsizetype>(1, columns.size())));
+}
+
+void RowBatch::add(QVariantList values) {
+    for (qsizetype i = 0; i < values.size() && i < widths_.size(); ++i)
+        if (widths_.at(i) > 0 && values.at(i).metaType().id() == QMetaType::QString)
+            values[i] = values.at(i).toString().left(widths_.at(i));
+    pending_.append(std::move(values));
+    if (pending_.size() >= rowsPerStatement_)
+        flush();
+}
+
+void RowBatch::flush() {
+    if (pending_.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &column : std::as_const(columns_))
+        names << db::identifier(column);
+    QStringList tuples;
+    db::Binds binds;
+    for (qsizetype r = 0; r < pending_.size(); ++r) {
+        QStringList marks;
+        const QVariantList &row = pending_.at(r);
+        for (qsizetype c = 0; c < columns_.size(); ++c) {
+            const QString mark = QStringLiteral("r%1c%2").arg(r).arg(c);
+            marks << QLatin1Char(':') + mark;
+            binds.insert(mark, c < row.size() ? row.at(c) : QVariant());
+        }
+        tuples << QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    pending_.clear();
+    db::exec(db_,
+             QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                 .arg(db::identifier(table_), names.join(QStringLiteral(", ")),
+                      tuples.join(QStringLiteral(", "))),
+             binds);
+}
+
+} // namespace kavrano::payment

@@ -1,0 +1,4 @@
+# payment screen tests
+kavrano_test(payment_screens
+  SOURCES tst_payment_screens.cpp settlement_fixture.h
+  LIBS kavrano_payment_frm kavrano_schema)
