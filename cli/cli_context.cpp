@@ -64,6 +64,16 @@ const QList<Verb> &verbs() {
          runRemove},
         {QStringLiteral("show"), QStringLiteral("HALL TABLE"), runShow},
         {QStringLiteral("send"), QStringLiteral("HALL TABLE"), runSend},
+        {QStringLiteral("discount"),
+         QStringLiteral("HALL TABLE (--percent P | --amount A) [--auth CODE]"), runDiscount},
+        {QStringLiteral("service"),
+         QStringLiteral("HALL TABLE (--percent P | --amount A) [--auth CODE]"), runService},
+        {QStringLiteral("covers"), QStringLiteral("HALL TABLE N"), runCovers},
+        {QStringLiteral("bill"), QStringLiteral("HALL TABLE"), runBill},
+        {QStringLiteral("pay"),
+         QStringLiteral("HALL TABLE TYPE=AMOUNT [TYPE=AMOUNT ...] [--customer ACCOUNT] "
+                        "[--auth CODE] [--tax-number N]"),
+         runPay},
     };
     return list;
 }

@@ -65,5 +65,10 @@ int runRemove(Context &context, const QStringList &arguments);
 int runShow(Context &context, const QStringList &arguments);
 int runOpen(Context &context, const QStringList &arguments);
 int runSend(Context &context, const QStringList &arguments);
+int runDiscount(Context &context, const QStringList &arguments);
+int runService(Context &context, const QStringList &arguments);
+int runCovers(Context &context, const QStringList &arguments);
+int runBill(Context &context, const QStringList &arguments);
+int runPay(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

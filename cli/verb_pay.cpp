@@ -1,0 +1,164 @@
+#include "billing/fiscal_register.h"
+#include "cli/cli_context.h"
+#include "common/database.h"
+#include "common/session.h"
+#include "payment/settlement.h"
+#include "sales/table_view.h"
+#include "voids/user_check.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+
+namespace kavrano::cli {
+
+namespace {
+
+Refusal wrongCode() {
+    return {QStringLiteral("D I K K A T"),
+            QString(),
+            QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"),
+            QString(),
+            {QStringLiteral("Tamam")}};
+}
+
+// "TYPE=AMOUNT" arguments, in the payment screen's order of the types.
+QList<payment::PaymentEntry> entriesOf(const QStringList &arguments, const QStringList &types) {
+    QMap<QString, Decimal> amounts;
+    for (const QString &argument : arguments) {
+        const qsizetype at = argument.lastIndexOf(QLatin1Char('='));
+        const QString type = argument.left(at).trimmed();
+        const auto amount =
+            at > 0 ? Decimal::fromString(argument.mid(at + 1)) : std::optional<Decimal>();
+        if (!amount || amount->isNegative())
+            throw UsageError{
+                QStringLiteral("%1: payments are TYPE=AMOUNT, amounts not below 0").arg(argument)};
+        if (!types.contains(type))
+            throw UsageError{
+                QStringLiteral("unknown payment type %1 (the payment screen offers: %2)")
+                    .arg(type, types.join(QStringLiteral(", ")))};
+        if (amounts.contains(type))
+            throw UsageError{QStringLiteral("payment type %1 given twice").arg(type)};
+        amounts.insert(type, *amount);
+    }
+    QList<payment::PaymentEntry> entries;
+    for (const QString &type : types)
+        if (amounts.contains(type))
+            entries.append({type, amounts.value(type)});
+    return entries;
+}
+
+} // namespace
+
+int runPay(Context &context, const QStringList &arguments) {
+    const VerbArguments parsed =
+        parseVerbArguments(arguments, {QStringLiteral("--customer"), QStringLiteral("--auth"),
+                                       QStringLiteral("--tax-number")});
+    const QStringList &positional = parsed.positional;
+    const QMap<QString, QString> &options = parsed.options;
+    if (positional.size() < 3)
+        throw UsageError{QStringLiteral("pay takes a hall, a table and TYPE=AMOUNT payments")};
+    const QString hall = positional.at(0);
+    const QString table = positional.at(1);
+    const QSqlDatabase db = context.db();
+    const QList<payment::PaymentEntry> entries =
+        entriesOf(positional.mid(2), payment::paymentScreenTypes(db));
+
+    // The operator: the user of --auth, who also passes the terminal's payment prompt.
+    const payment::TerminalPayment terminal = payment::readTerminalPayment(db, context.terminal);
+    QString cashier = QStringLiteral("kavranoctl");
+    if (options.contains(QStringLiteral("auth"))) {
+        const auto user =
+            findUser(db, options.value(QStringLiteral("auth")), UserCheck{Right::Payment, {}, {}});
+        if (!user)
+            return Context::refuse(wrongCode());
+        cashier = user->name;
+    } else if (terminal.askPayment) {
+        return Context::refuse(wrongCode());
+    }
+
+    Session session(db, context.terminal);
+    session.setHall(hall);
+    session.setTable(table);
+    session.setCashier(cashier);
+
+    const payment::TableBill bill = payment::readTableBill(db, hall, table);
+    if (!bill.found)
+        return Context::refuse(unknownTableRefusal(table));
+    const payment::OpeningCheck opening = payment::checkOpening(
+        bill, payment::Opener::PaymentScreen, payment::readHallSettings(db, hall));
+    if (opening.refusal)
+        return Context::refuse(*opening.refusal);
+    if (!opening.proceed) {
+        Context::printError(QStringLiteral("%1 %2: nothing to pay here").arg(hall, table));
+        return Refused;
+    }
+
+    QString accountField = bill.account;
+    if (options.contains(QStringLiteral("customer"))) {
+        const auto card = payment::findAccount(db, options.value(QStringLiteral("customer")));
+        if (!card)
+            return Context::refuse({QStringLiteral("D I K K A T"),
+                                    QString(),
+                                    QStringLiteral("Cari Seçiniz"),
+                                    QString(),
+                                    {QStringLiteral("Tamam")}});
+        accountField = card->name;
+    }
+    const payment::Account account = payment::accountOf(db, accountField);
+    // The credit question counts as answered "Evet": the command line is the confirmation.
+    if (auto refusal = payment::hesapAlRefusal(bill, account, entries))
+        return Context::refuse(*refusal);
+
+    if (billing::readFiscalRegisterSettings(db)) {
+        const payment::FiscalSplit split = payment::writeFiscalSplit(db, bill.billNumber, entries);
+        billing::FiscalRequest request;
+        request.hall = hall;
+        request.table = table;
+        request.billNumber = qint64(std::llround(bill.billNumber.toDouble()));
+        request.screenTotal = bill.subtotal;
+        request.account = accountField;
+        if (split.single) {
+            request.paymentCode = split.single->code;
+            request.paymentAmount = split.single->amount;
+            request.bankIndex = split.single->bankIndex;
+        }
+        billing::FiscalAnswers answers;
+        answers.taxNumber = options.value(QStringLiteral("tax-number"));
+        const billing::FiscalResult registered = billing::runFiscalExchange(db, request, answers);
+        if (!registered.registered()) {
+            Context::printError(registered.message ? registered.message->text()
+                                                   : QStringLiteral("KASA YAZDIRMA HATASI "));
+            return Failure;
+        }
+    }
+    // TODO(lead): with the hall's hesapkapanis the screen prints the closing receipt here;
+    // the command line does not print it yet.
+
+    payment::Settlement settlement;
+    settlement.seen = bill.seen();
+    settlement.now = QDateTime::currentDateTime();
+    settlement.date = settlement.now.date();
+    settlement.account = accountField;
+    const Outcome<payment::Settled> settled = payment::hesapAl(session, settlement, entries);
+    if (settled.refusal)
+        return Context::refuse(*settled.refusal);
+
+    QJsonArray payments;
+    for (const payment::PaymentEntry &e : entries)
+        if (!e.amount.isZero())
+            payments.append(QJsonObject{{QStringLiteral("odemetipi"), e.type},
+                                        {QStringLiteral("tutar"), e.amount.plainText()}});
+    Context::printJson(QJsonDocument(
+        QJsonObject{{QStringLiteral("hall"), hall},
+                    {QStringLiteral("table"), table},
+                    {QStringLiteral("adisyon"), settled.value->billNumber.plainText()},
+                    {QStringLiteral("cari"), account.named ? account.name : QString()},
+                    {QStringLiteral("kind"), settled.value->kind},
+                    {QStringLiteral("payments"), payments},
+                    {QStringLiteral("tableRemoved"), settled.value->headerRemoved}}));
+    return Done;
+}
+
+} // namespace kavrano::cli
