@@ -1,6 +1,7 @@
 // Kavrano: one copy per terminal.
 #include "app/data_module.h"
 #include "app/login_frm.h"
+#include "app/main_screen_hooks.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
 #include "app/terminal_id.h"
@@ -68,6 +69,7 @@ int main(int argc, char *argv[]) {
     int code = 0;
     {
         Session session(data->data(), terminal);
+        session.setProgramDir(data->programDir());
         const QString maintenanceCode = data->site().maintenanceCode;
         const anamenu_frm::Prompt prompt = [&](int mode) {
             const PromptOutcome outcome =
@@ -116,6 +118,8 @@ int main(int argc, char *argv[]) {
         bugs_frm log(data->data(), &main);
         main.openLog = [&log] { log.exec(); };
         main.connectRegister = [&data] { data->connectIbmdata(); };
+        connectBilling(main, session, prompt, programDir);
+        orderEntry.servis_auto = main.servis_auto;
         QObject::connect(&main, &anamenu_frm::exitRequested, &application, &QApplication::quit);
 
         login_frm login(data->data(), terminal, data->programDir());

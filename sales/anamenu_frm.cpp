@@ -167,7 +167,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     // Pager: the table's detail, and the management page.
     pager_ = new QTabWidget(this);
     pager_->setObjectName(QStringLiteral("pager"));
-    auto *detail = new QTabWidget(this);
+    auto *detail = detail_ = new QTabWidget(this);
     detail->setObjectName(QStringLiteral("mssdetya"));
     lineModel_ = new QStandardItemModel(0, 7, this);
     lineModel_->setHorizontalHeaderLabels({QStringLiteral("Ürün Adı"), QStringLiteral("Extra"),
@@ -200,7 +200,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         QPushButton *button = touchButton(caption, detailPage, 48);
         button->setObjectName(QLatin1String(name));
         QFont font = button->font();
-        font.setPointSize(11); // four captions side by side on the right panel
+        font.setPointSize(10); // four captions side by side on the right panel
         button->setFont(font);
         connect(button, &QPushButton::clicked, this,
                 [this, click] { guarded([this, click] { (this->*click)(); }); });
@@ -213,24 +213,60 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     gde_ = lineButton(QStringLiteral("Garson Degistir"), "gde", &anamenu_frm::gdeClick);
     masabot_ = lineButton(QStringLiteral("Masa Notu"), "masabot", &anamenu_frm::masabotClick);
     detailLayout->addLayout(lineButtons);
-    // The table's actions, in the order of its road: send, fire, bill, pay.
+    // The table's actions, in the order of its road: send, fire, bill, pay; then its charges.
     actions_ = new QGridLayout;
-    const auto actionButton = [&](const QString &caption, const char *name, int column,
-                                  void (anamenu_frm::*click)()) {
-        QPushButton *button = touchButton(caption, detailPage, 56);
+    actions_->setSpacing(4);
+    const auto actionButton = [&](const QString &caption, const char *name, int gridRow, int column,
+                                  const std::function<void()> &click) {
+        QPushButton *button = touchButton(caption, detailPage, 46);
         button->setObjectName(QLatin1String(name));
-        connect(button, &QPushButton::clicked, this,
-                [this, click] { guarded([this, click] { (this->*click)(); }); });
-        actions_->addWidget(button, 0, column);
+        QFont font = button->font();
+        font.setPointSize(10); // four to a row on the right panel
+        button->setFont(font);
+        connect(button, &QPushButton::clicked, this, [this, click] { guarded(click); });
+        actions_->addWidget(button, gridRow, column);
         return button;
     };
+    const auto hook = [this](std::function<void()> anamenu_frm::*member, bool needsLines) {
+        return [this, member, needsLines] { tableAction(this->*member, needsLines); };
+    };
     btnGonder_ =
-        actionButton(QStringLiteral("Gönder"), "btnGonder", 0, &anamenu_frm::btnGonderClick);
+        actionButton(QStringLiteral("Gönder"), "btnGonder", 0, 0, [this] { btnGonderClick(); });
     btnGonder_->setStyleSheet(QStringLiteral("QPushButton { background: #1e6fb8; color: white; }"
                                              "QPushButton:disabled { background: #9db7cf; }"));
-    btn18_ = actionButton(QStringLiteral("Marş"), "btn18", 1, &anamenu_frm::btn18Click);
-    btnGonder_->setEnabled(false);
-    btn18_->setEnabled(false);
+    btn18_ = actionButton(QStringLiteral("Marş"), "btn18", 0, 1, [this] { btn18Click(); });
+    btnFis_ = actionButton(QStringLiteral("Adisyon"), "btnFis", 0, 2,
+                           hook(&anamenu_frm::printBill, false));
+    btnHesapKes_ = actionButton(QStringLiteral("Hesap"), "btnHesapKes", 0, 3,
+                                hook(&anamenu_frm::openPayment, false));
+    btnHesapKes_->setStyleSheet(QStringLiteral("QPushButton { background: #2e8b57; color: white; }"
+                                               "QPushButton:disabled { background: #a9cdb8; }"));
+    btncokhizli_ = actionButton(QStringLiteral("Hızlı Hesap"), "btncokhizli", 1, 0,
+                                hook(&anamenu_frm::openQuickPayment, false));
+    btn1_ = actionButton(QStringLiteral("Ikram"), "btn1", 1, 1,
+                         hook(&anamenu_frm::payWithButton, false));
+    actionButton(QStringLiteral("M / A"), "btnC", 1, 2,
+                 hook(&anamenu_frm::printContinuousForm, false));
+    mayazz2_ = actionButton(QStringLiteral("Resmi Adisyon"), "mayazz2", 1, 3,
+                            hook(&anamenu_frm::printPageForm, false));
+    btn13_ = actionButton(QStringLiteral("indirim %"), "btn13", 2, 0,
+                          hook(&anamenu_frm::discountPercent, false));
+    btn12_ = actionButton(QStringLiteral("ind Tutar"), "btn12", 2, 1,
+                          hook(&anamenu_frm::discountAmount, false));
+    btn15_ = actionButton(QStringLiteral("Servis"), "btn15", 2, 2,
+                          hook(&anamenu_frm::servicePercent, false));
+    btn11_ = actionButton(QStringLiteral("Servis Tutarı"), "btn11", 2, 3,
+                          hook(&anamenu_frm::serviceAmount, false));
+    actionButton(QStringLiteral("Kuver"), "kvdge", 3, 0, [this] { kvdgeClick(); });
+    actionButton(QStringLiteral("Kuver Fiyatı"), "kft", 3, 1, [this] { kftClick(); });
+    cariSec_ = actionButton(QStringLiteral("Cari Seç"), "AdvGlowButton18", 3, 2,
+                            hook(&anamenu_frm::chooseCustomer, true));
+    actionButton(QStringLiteral("Yeni Cari "), "AdvGlowButton8", 3, 3, [this] {
+        if (addCustomer)
+            withTimerStopped(addCustomer);
+    });
+    for (QPushButton *button : {btnGonder_, btn18_, btnFis_, btnHesapKes_, btncokhizli_, btn1_})
+        button->setEnabled(false);
     detailLayout->addLayout(actions_);
     detailLayout->addWidget(detail, 1);
     pager_->addTab(detailPage, QStringLiteral("Detay"));
@@ -269,7 +305,36 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     yazdirma_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14pt; }"
                                             "QCheckBox::indicator { width: 32px; height: 32px; }"));
     management->addWidget(yazdirma_, 7, 0, 1, 2);
-    management->setRowStretch(8, 1);
+    QPushButton *registerSettings = touchButton(QStringLiteral("Yazarkasa Ayarları"), syonet_);
+    registerSettings->setObjectName(QStringLiteral("yazarkasa"));
+    connect(registerSettings, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (openRegisterSettings)
+                withTimerStopped(openRegisterSettings);
+        });
+    });
+    management->addWidget(registerSettings, 8, 0, 1, 2);
+    QPushButton *balances = touchButton(QStringLiteral("Cari Data Güncelle"), syonet_);
+    balances->setObjectName(QStringLiteral("cariguncelle"));
+    connect(balances, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (updateBalances)
+                withTimerStopped(updateBalances);
+        });
+    });
+    management->addWidget(balances, 9, 0, 1, 2);
+    // The house's rounding flag; nothing reads it, so the box stays out of sight.
+    yuvarla_ = new QCheckBox(QStringLiteral("Yuvarla"), syonet_);
+    yuvarla_->setObjectName(QStringLiteral("yuvarla"));
+    yuvarla_->setVisible(false);
+    connect(yuvarla_, &QCheckBox::clicked, this, [this](bool checked) {
+        guarded([this, checked] {
+            if (setRounding)
+                setRounding(checked);
+        });
+    });
+    management->addWidget(yuvarla_, 10, 0, 1, 2);
+    management->setRowStretch(11, 1);
     pager_->addTab(syonet_, QStringLiteral("Yönetim"));
     right->addWidget(pager_, 1);
 
@@ -356,7 +421,19 @@ void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
 void anamenu_frm::applySettings() {
     // Management functions; the page itself only with yonetim.
     logs_->setVisible(settings_.management);
-    btn9_->setVisible(settings_.discount);
+    // A terminal without mixedmod takes orders only: no cash functions.
+    const bool cash = settings_.mixedMode;
+    for (QWidget *w : {static_cast<QWidget *>(btn1_), static_cast<QWidget *>(btnHesapKes_),
+                       static_cast<QWidget *>(btncokhizli_), static_cast<QWidget *>(btn18_),
+                       static_cast<QWidget *>(mayazz2_)})
+        w->setVisible(cash);
+    detail_->setTabVisible(detail_->indexOf(totals_), cash);
+    // The discount right shows its buttons even on an order-taking terminal.
+    for (QPushButton *b : {btn9_, btn13_, btn12_, btn15_, btn11_})
+        b->setVisible(settings_.discount);
+    cariSec_->setVisible(settings_.accounts);
+    btn1_->setText(settings_.paymentButtonCaption.isEmpty() ? QStringLiteral("Ikram")
+                                                            : settings_.paymentButtonCaption);
     const int index = pager_->indexOf(syonet_);
     pager_->setTabVisible(index, settings_.management);
 }
@@ -455,6 +532,10 @@ void anamenu_frm::masa_yenile() {
         status = s;
     }
     btnGonder_->setEnabled(status.unsent);
+    btnFis_->setEnabled(status.found && !status.unsent);
+    // Payment only for a printed bill.
+    for (QPushButton *b : {btnHesapKes_, btn1_, btncokhizli_})
+        b->setEnabled(status.found && status.billPrinted);
     btn18_->setEnabled(status.found && fireCourseOn());
     sayfa();
 }
@@ -469,6 +550,37 @@ bool anamenu_frm::fireCourseOn() const {
                                      "hall_id LIMIT 1"),
                       {{QStringLiteral("h"), session_.hall()}})
         .toBool();
+}
+
+QString anamenu_frm::accountField() const {
+    return fields_.value(QStringLiteral("cari_ed"))->text();
+}
+
+bool anamenu_frm::tableHasLines() const {
+    return db::scalar(
+               session_.db(),
+               QStringLiteral("SELECT count(*) FROM Q_master_detay WHERE hall_name = :h "
+                              "AND masa = :m"),
+               {{QStringLiteral("h"), session_.hall()}, {QStringLiteral("m"), session_.table()}})
+               .toLongLong() > 0;
+}
+
+void anamenu_frm::withTimerStopped(const std::function<void()> &action) {
+    tmr_->stop();
+    try {
+        action();
+    } catch (...) {
+        tmr_->start();
+        throw;
+    }
+    tmr_->start();
+}
+
+void anamenu_frm::tableAction(const std::function<void()> &hook, bool needsLines) {
+    if (session_.table().isEmpty() || !hook || (needsLines && !tableHasLines()))
+        return;
+    withTimerStopped(hook);
+    masa_yenile();
 }
 
 void anamenu_frm::btnGonderClick() {
@@ -605,6 +717,33 @@ void anamenu_frm::openFreeTable(const QString &masa) {
     masa_yenile();
     if (openOrderEntry)
         openOrderEntry();
+}
+
+void anamenu_frm::kvdgeClick() {
+    if (session_.table().isEmpty() || !setCovers || !tableHasLines())
+        return;
+    PromptAnswer answer;
+    withTimerStopped([&] { answer = prompt_(prompt::CoverCount); });
+    if (const std::optional<int> covers = answer.passed ? coverCount(answer.entry) : std::nullopt)
+        setCovers(Decimal(*covers));
+    masa_yenile();
+}
+
+void anamenu_frm::kftClick() {
+    if (session_.table().isEmpty() || !setCoverPrice)
+        return;
+    PromptAnswer answer;
+    withTimerStopped([&] { answer = prompt_(prompt::CoverPrice); });
+    if (!answer.passed)
+        return;
+    // Nothing typed is a price of 0.
+    const std::optional<Decimal> price = answer.entry.trimmed().isEmpty()
+                                             ? std::optional<Decimal>(Decimal(0))
+                                             : Decimal::fromString(answer.entry);
+    if (!price || price->isNegative())
+        return;
+    setCoverPrice(*price);
+    masa_yenile();
 }
 
 void anamenu_frm::showPlayTime() {

@@ -66,6 +66,29 @@ public:
     std::function<QString()> askTableNote; // the note dialog; unset: a text dialog
     std::function<void()> openFireCourse;  // "Marş": the held items of the table
 
+    // Billing, accounts and payment link this library, so the screen reaches them here. The
+    // screen checks the table, stops the map around them and refreshes the table after.
+    std::function<void()> printBill;            // "Adisyon"
+    std::function<void()> openPayment;          // "Hesap"
+    std::function<void()> openQuickPayment;     // "Hızlı Hesap"
+    std::function<void()> payWithButton;        // the payment button btn1
+    std::function<void()> discountPercent;      // "indirim %": prompt, keypad and action
+    std::function<void()> discountAmount;       // "ind Tutar"
+    std::function<void()> servicePercent;       // "Servis"
+    std::function<void()> serviceAmount;        // "Servis Tutarı"
+    std::function<void(Decimal)> setCovers;     // "Kuver", with the number the prompt took
+    std::function<void(Decimal)> setCoverPrice; // "Kuver Fiyatı", with the price it took
+    std::function<void()> chooseCustomer;       // "Cari Seç"
+    std::function<void()> addCustomer;          // "Yeni Cari "
+    std::function<void()> updateBalances;       // "Cari Data Güncelle"
+    std::function<void()> printContinuousForm;  // "M / A"
+    std::function<void()> printPageForm;        // "Resmi Adisyon"
+    std::function<void()> openRegisterSettings; // "Yazarkasa Ayarları"
+    std::function<void(bool)> setRounding;      // "Yuvarla"
+
+    // The account field (cari_ed): the customer the bill names.
+    QString accountField() const;
+
     // "Yazdırma" of the management page: dispatch forgets the queue instead of printing.
     bool discardPrinting() const;
 
@@ -93,6 +116,13 @@ private:
     void btnGonderClick();
     void btn18Click();
     bool fireCourseOn() const;
+    bool tableHasLines() const;
+    // Runs a screen's hook with the map stopped; the map starts again however it ends.
+    void withTimerStopped(const std::function<void()> &action);
+    // A table action through a hook: nothing without a table (or lines, where it needs them).
+    void tableAction(const std::function<void()> &hook, bool needsLines);
+    void kvdgeClick();
+    void kftClick();
     void showPlayTime();
     void haberverCanDeleteMessage();
     void openWithCheck(int mode, bool stopTimer, const std::function<void()> &open);
@@ -135,6 +165,18 @@ private:
     QGridLayout *actions_;
     QPushButton *btnGonder_;
     QPushButton *btn18_;
+    QPushButton *btnFis_;
+    QPushButton *btnHesapKes_;
+    QPushButton *btncokhizli_;
+    QPushButton *btn1_;
+    QPushButton *btn13_;
+    QPushButton *btn12_;
+    QPushButton *btn15_;
+    QPushButton *btn11_;
+    QPushButton *cariSec_;
+    QPushButton *mayazz2_;
+    QTabWidget *detail_;
+    QCheckBox *yuvarla_;
     QCheckBox *yazdirma_;
     QProgressBar *openGauge_;
     QProgressBar *averageGauge_;

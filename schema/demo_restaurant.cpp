@@ -318,6 +318,7 @@ Outcome<DemoSummary> fillDemo(const QSqlDatabase &db, const QString &terminalId)
             {QStringLiteral("urunfont"), 4},
             {QStringLiteral("kolon"), 6},
             {QStringLiteral("yonetim"), true},
+            {QStringLiteral("mixedmod"), true}, // the demo terminal is a cash desk
             {QStringLiteral("urunikr"), true},
             {QStringLiteral("iade"), true},
             {QStringLiteral("ind"), true},

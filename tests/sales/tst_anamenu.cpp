@@ -48,6 +48,9 @@ struct Screen {
                        }};
     Screen() {
         schema::fillDemo(scratch.db(), QStringLiteral("TERM"));
+        // The demo's terminal is the cashier's: cash functions on.
+        db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t"),
+                 {{QStringLiteral("t"), true}});
         screen.show();
     }
     QListWidgetItem *hall(const QString &name) {
@@ -75,6 +78,8 @@ private slots:
     void quickSaleCardAddsToTheTable();
     void doubleTapOnAnOpenTableTakesTheOrder();
     void sendAndFireCourseButtons();
+    void terminalSettingsShowTheButtons_data();
+    void terminalSettingsShowTheButtons();
 };
 
 void AnamenuTest::startShowsTheDefaultHall() {
@@ -322,6 +327,42 @@ void AnamenuTest::sendAndFireCourseButtons() {
     QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, line);
     QTest::mouseDClick(lines->viewport(), Qt::LeftButton, {}, line);
     QCOMPARE(fired, 2);
+}
+
+void AnamenuTest::terminalSettingsShowTheButtons_data() {
+    QTest::addColumn<bool>("mixedmod");
+    QTest::addColumn<bool>("ind");
+    QTest::addColumn<bool>("cari");
+    QTest::newRow("cashier") << true << true << true;
+    QTest::newRow("order taking, discount right") << false << true << false;
+    QTest::newRow("cashier without discount or accounts") << true << false << false;
+}
+
+// Order-taking terminals have no cash functions; the discount right brings its buttons
+// (service included) back even there; "Adisyon" and the covers are always there.
+void AnamenuTest::terminalSettingsShowTheButtons() {
+    QFETCH(bool, mixedmod);
+    QFETCH(bool, ind);
+    QFETCH(bool, cari);
+    Screen s;
+    db::exec(
+        s.scratch.db(),
+        QStringLiteral("UPDATE Q_admin_c SET mixedmod = :m, ind = :i, cari = :c, "
+                       "odemebutonu = ''"),
+        {{QStringLiteral("m"), mixedmod}, {QStringLiteral("i"), ind}, {QStringLiteral("c"), cari}});
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    const auto shown = [&](const char *name) {
+        return s.screen.findChild<QPushButton *>(QLatin1String(name))->isVisibleTo(&s.screen);
+    };
+    for (const char *name : {"btnHesapKes", "btncokhizli", "btn1", "btn18", "mayazz2"})
+        QCOMPARE(shown(name), mixedmod);
+    for (const char *name : {"btn13", "btn12", "btn15", "btn11", "btn9"})
+        QCOMPARE(shown(name), ind);
+    QCOMPARE(shown("AdvGlowButton18"), cari);
+    for (const char *name : {"btnFis", "btnC", "kvdge", "kft", "AdvGlowButton8"})
+        QVERIFY(shown(name));
+    QCOMPARE(s.screen.findChild<QPushButton *>(QStringLiteral("btn1"))->text(),
+             QStringLiteral("Ikram"));
 }
 
 QTEST_MAIN(AnamenuTest)

@@ -1,0 +1,159 @@
+// The main screen joined to billing on the demo restaurant, offscreen: the bill and the
+// covers through the screen's own buttons.
+#include "app/main_screen_hooks.h"
+#include "common/database.h"
+#include "sales/kitchen_dispatch.h"
+#include "sales/table_map_view.h"
+#include "schema/demo_restaurant.h"
+#include "tests/fixtures/scratch_database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace kavrano;
+
+namespace {
+
+// Clicks `caption` in the dialog that opens next and keeps what it said.
+void answerNextDialog(const QString &caption, QStringList *said) {
+    QTimer::singleShot(0, [caption, said] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("TaskDialog") && w->isVisible()) {
+                for (QLabel *label : w->findChildren<QLabel *>())
+                    *said << label->text();
+                for (QPushButton *b : w->findChildren<QPushButton *>())
+                    if (b->text() == caption) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return;
+                    }
+            }
+    });
+}
+
+struct Screen {
+    test::ScratchDatabase scratch{db::Engine::SQLite};
+    Session session{scratch.db(), QStringLiteral("TERM")};
+    QList<int> modes;
+    QList<PromptAnswer> answers;
+    anamenu_frm::Prompt prompt = [this](int mode) {
+        modes << mode;
+        return answers.isEmpty() ? PromptAnswer{} : answers.takeFirst();
+    };
+    anamenu_frm screen{session, prompt};
+
+    Screen() {
+        schema::fillDemo(scratch.db(), QStringLiteral("TERM"));
+        db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t"),
+                 {{QStringLiteral("t"), true}});
+        // Table 3 of the hall with one item still to go to the kitchen.
+        db::exec(scratch.db(), QStringLiteral("UPDATE Q_master_table SET waiter = 'Garson Elif', "
+                                              "subtotal = 100, total = 100, pax = 2 "
+                                              "WHERE hall_name = 'SALON' AND Masa = '3'"));
+        db::exec(scratch.db(), QStringLiteral("INSERT INTO Q_master_detay (hall_name, masa, "
+                                              "ReceteAdi, adet, total, bfiyat, yaz) VALUES "
+                                              "('SALON', '3', 'Künefe', 1, 100, 100, 0)"));
+        addPending();
+        QDir(scratch.dir()).mkpath(QStringLiteral("printers")); // the demo's printer files
+        app::connectBilling(screen, session, prompt, scratch.dir());
+        screen.sendTable = [this] {
+            sales::DispatchOptions options;
+            options.discard = true; // the kitchen's tickets are not what is tested here
+            return sales::dispatchTable(scratch.db(), session.hall(), session.table(), QString(),
+                                        scratch.dir(), options)
+                .ok();
+        };
+        screen.show();
+        screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+        QTest::mouseClick(screen.map()->cellOf(QStringLiteral("3")), Qt::LeftButton);
+    }
+    void addPending() {
+        db::exec(scratch.db(),
+                 QStringLiteral("INSERT INTO Q_master_delete (hall_name, masa, "
+                                "ReceteAdi, department, adet, gndr, iade) VALUES "
+                                "('SALON', '3', 'Künefe', 'MUTFAK', 1, 'gonder', 0)"));
+    }
+    QPushButton *button(const char *name) {
+        return screen.findChild<QPushButton *>(QLatin1String(name));
+    }
+    QVariant header(const char *column) {
+        return db::scalar(scratch.db(),
+                          QStringLiteral("SELECT %1 FROM Q_master_table WHERE hall_name = 'SALON' "
+                                         "AND Masa = '3'")
+                              .arg(QLatin1String(column)));
+    }
+};
+
+} // namespace
+
+class MainScreenHooksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void billEnablesPayment();
+    void coversFromThePrompt();
+};
+
+// Send first, then the bill: printed in the hall's layout, and only then payment.
+void MainScreenHooksTest::billEnablesPayment() {
+    Screen s;
+    QPushButton *send = s.button("btnGonder");
+    QPushButton *bill = s.button("btnFis");
+    QPushButton *pay = s.button("btnHesapKes");
+    QVERIFY(send->isEnabled());
+    QVERIFY(!bill->isEnabled());
+    QVERIFY(!pay->isEnabled());
+    QCOMPARE(s.button("btn1")->text(), QStringLiteral("NAKIT"));
+
+    QTest::mouseClick(send, Qt::LeftButton);
+    QVERIFY(!send->isEnabled());
+    QVERIFY(bill->isEnabled());
+
+    // Another terminal adds an item after the screen looked: the bill waits for it.
+    s.addPending();
+    QStringList said;
+    answerNextDialog(QStringLiteral("Tamam"), &said);
+    QTest::mouseClick(bill, Qt::LeftButton);
+    QVERIFY(said.contains(QStringLiteral("Gönderilmeyi Bekleyen Sparişler Var  !")));
+    QVERIFY(!s.header("adisyaz").toBool());
+    QVERIFY(!pay->isEnabled());
+    const QString receipt =
+        QDir(s.scratch.dir()).filePath(QStringLiteral("printers/adisyon-salon.txt"));
+    QVERIFY(!QFile::exists(receipt));
+
+    QTest::mouseClick(send, Qt::LeftButton);
+    QTest::mouseClick(bill, Qt::LeftButton);
+    QFile printed(receipt);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.readAll().contains("Kunefe"));
+    QVERIFY(s.header("adisyaz").toBool());
+    QVERIFY(pay->isEnabled());
+    QVERIFY(s.button("btn1")->isEnabled());
+    QVERIFY(s.button("btncokhizli")->isEnabled());
+    QVERIFY(!s.screen.findChild<QLineEdit *>(QStringLiteral("adi_ed"))->text().isEmpty());
+}
+
+void MainScreenHooksTest::coversFromThePrompt() {
+    Screen s;
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_Admin SET kuverfiyat = '12.5' "
+                                            "WHERE hall_name = 'SALON'"));
+    s.answers << PromptAnswer{true, QStringLiteral("4"), {}, {}};
+    QTest::mouseClick(s.button("kvdge"), Qt::LeftButton);
+    QCOMPARE(s.modes, QList<int>{200});
+    QCOMPARE(Decimal::fromVariantOr(s.header("pax")), Decimal(4));
+    QCOMPARE(Decimal::fromVariantOr(s.header("kuv_tut")), Decimal(50));
+    QCOMPARE(Decimal::fromVariantOr(s.header("subtotal")), Decimal(150));
+    QCOMPARE(s.screen.findChild<QLineEdit *>(QStringLiteral("kuv_ed"))->text(),
+             QStringLiteral("4"));
+
+    // A refused prompt changes nothing.
+    QTest::mouseClick(s.button("kvdge"), Qt::LeftButton);
+    QCOMPARE(Decimal::fromVariantOr(s.header("pax")), Decimal(4));
+}
+
+QTEST_MAIN(MainScreenHooksTest)
+#include "tst_main_screen_hooks.moc"
