@@ -2,6 +2,7 @@
 
 #include "billing/bill_layouts.h"
 #include "billing/bill_totals.h"
+#include "billing/official_bills.h"
 #include "billing/page_layouts.h"
 #include "common/database.h"
 #include "common/decimal.h"
@@ -456,6 +457,21 @@ Outcome<BillRun> printBillNow(const Session &session, const BillOptions &options
             run.marked = markBillPrinted(session.db(), run.bill);
     }
     return Outcome<BillRun>::done(run);
+}
+
+PrintResult printClosingReceipt(const QSqlDatabase &db, const BillSource &source,
+                                const QString &programDir, bool fiscalCopy) {
+    const QByteArray receipt = closingReceiptBytes(readBillData(db, source));
+    keepWorkFile(programDir, QLatin1String(ClosingReceiptFile), receipt);
+    PrintResult printed =
+        PrinterPort::resolve(readHallPrinter(db, source.hall).port, programDir).print(receipt);
+    if (!printed.ok || !fiscalCopy)
+        return printed;
+    const OfficialPrint copy =
+        fiscalClosingPrint(db, source.hall, source.paymentText,
+                           source.now.isValid() ? source.now : QDateTime::currentDateTime());
+    keepWorkFile(programDir, copy.workFile, copy.bytes());
+    return PrinterPort::resolve(copy.port, programDir).print(copy.bytes());
 }
 
 } // namespace kavrano::billing

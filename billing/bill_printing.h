@@ -51,6 +51,12 @@ struct BillSource {
 // of each group's first line; today's rates of 0 are left out.
 BillData readBillData(const QSqlDatabase &db, const BillSource &source);
 
+// The closing receipt of a settlement on the hall's receipt printer (work file "cghsk.txt"),
+// and, with `fiscalCopy`, the fiscal closing copy on its second printer ("ba.txt"). Call it
+// before the table is cleared: it reads the bill. A failure names the printer.
+PrintResult printClosingReceipt(const QSqlDatabase &db, const BillSource &source,
+                                const QString &programDir, bool fiscalCopy);
+
 // ---- Bill numbers ---------------------------------------------------------------------
 
 // Takes the next bill number (one above the highest in Q_adisyon) and reserves it with a

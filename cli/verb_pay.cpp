@@ -1,3 +1,4 @@
+#include "billing/bill_printing.h"
 #include "billing/fiscal_register.h"
 #include "cli/cli_context.h"
 #include "common/database.h"
@@ -133,8 +134,22 @@ int runPay(Context &context, const QStringList &arguments) {
             return Failure;
         }
     }
-    // TODO(lead): with the hall's hesapkapanis the screen prints the closing receipt here;
-    // the command line does not print it yet.
+    const QString paymentText = payment::paymentTypeText(entries);
+    if (payment::readHallSettings(db, hall).closingReceipt &&
+        !paymentText.startsWith(payment::kind::Register)) {
+        billing::BillSource source;
+        source.hall = hall;
+        source.table = table;
+        source.terminal = context.terminal;
+        source.cashier = session.cashier();
+        source.account = accountField;
+        source.paymentText = paymentText;
+        const PrintResult printed =
+            billing::printClosingReceipt(db, source, context.programDir, false);
+        // The register has the sale by now: settle, and say which printer failed.
+        if (!printed.ok)
+            Context::printError(printed.message);
+    }
 
     payment::Settlement settlement;
     settlement.seen = bill.seen();

@@ -24,6 +24,9 @@ public:
     QString authoriser() const { return authoriser_; }
     // The waiter named for the order being taken (set by the waiter-code prompts).
     QString orderWaiter() const { return orderWaiter_; }
+    // The program folder: work files, and printer paths that are relative.
+    QString programDir() const { return programDir_; }
+    void setProgramDir(const QString &dir) { programDir_ = dir; }
     // Who an audit row names: the authoriser of this action, else the operator.
     QString actingUser() const { return authoriser_.isEmpty() ? cashier_ : authoriser_; }
 
@@ -61,6 +64,7 @@ private:
     QString table_;
     QString authoriser_;
     QString orderWaiter_;
+    QString programDir_;
 };
 
 // Clears the authoriser when the action that was authorised ends, however it ends.

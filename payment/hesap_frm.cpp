@@ -13,7 +13,6 @@
 #include "voids/sifresor_frm.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,7 +58,7 @@ bool openingPasses(Session &session, Opener opener, QWidget *parent, TableBill &
 
 bool registerAndReceipt(Session &session, const TableBill &bill, const HallSettings &hall,
                         const QString &accountField, const std::optional<RegisterPayment> &payment,
-                        const QString &paymentText, QWidget *parent) {
+                        const QString &paymentText, bool fiscalCopy, QWidget *parent) {
     const QSqlDatabase db = session.db();
     billing::FiscalRequest request;
     request.hall = bill.hall;
@@ -84,12 +83,12 @@ bool registerAndReceipt(Session &session, const TableBill &bill, const HallSetti
     source.cashier = session.cashier();
     source.account = accountOrTable(accountField);
     source.paymentText = paymentText;
-    const QByteArray bytes = billing::closingReceiptBytes(billing::readBillData(db, source));
-    const billing::HallPrinter printer = billing::readHallPrinter(db, bill.hall);
     const PrintResult printed =
-        PrinterPort::resolve(printer.port, QCoreApplication::applicationDirPath()).print(bytes);
+        billing::printClosingReceipt(db, source, session.programDir(), fiscalCopy);
+    // The register has taken the sale by now: the settlement goes on, and the operator knows
+    // which printer to look at.
     if (!printed.ok)
-        TaskDialog::showError(QStringLiteral("%1: %2").arg(printer.port, printed.message), parent);
+        TaskDialog::showError(printed.message, parent);
     return true;
 }
 
@@ -355,7 +354,7 @@ void hesap_frm::hesapAl() {
     try {
         const FiscalSplit split = writeFiscalSplit(session_.db(), bill_.billNumber, entries);
         if (!registerAndReceipt(session_, bill_, hall_, accountField_, split.single,
-                                paymentTypeText(entries), this))
+                                paymentTypeText(entries), false, this))
             return;
         finish(payment::hesapAl(session_, settlementNow(), entries));
     } catch (const db::Error &e) {
@@ -390,7 +389,7 @@ void hesap_frm::closeUnpaid(const QString &unpaidKind) {
     const QString note = odenmez_detay_frm::askNote(this);
     try {
         if (!registerAndReceipt(session_, bill_, hall_, accountField_,
-                                unpaidRegisterPayment(unpaidKind, bill_.subtotal), unpaidKind,
+                                unpaidRegisterPayment(unpaidKind, bill_.subtotal), unpaidKind, true,
                                 this))
             return;
         Settlement s = settlementNow();

@@ -22,11 +22,12 @@ namespace kavrano::payment {
 bool openingPasses(Session &session, Opener opener, QWidget *parent, TableBill &bill,
                    HallSettings &hall);
 // The fiscal register with `payment` (or the split already written when nullopt), then the
-// closing receipt with `paymentText` when the hall prints one. False when the register did
-// not take the sale; a failed receipt is shown and the settlement goes on.
+// closing receipt with `paymentText` when the hall prints one (with `fiscalCopy`, also the
+// fiscal closing copy). False when the register did not take the sale; a failed receipt is
+// shown and the settlement goes on.
 bool registerAndReceipt(Session &session, const TableBill &bill, const HallSettings &hall,
                         const QString &accountField, const std::optional<RegisterPayment> &payment,
-                        const QString &paymentText, QWidget *parent);
+                        const QString &paymentText, bool fiscalCopy, QWidget *parent);
 
 class hesap_frm : public QDialog {
     Q_OBJECT

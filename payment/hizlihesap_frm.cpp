@@ -62,7 +62,8 @@ bool hizlihesap_frm::settle(Session &session, const QString &accountField, QWidg
 void hizlihesap_frm::settleWith(const QString &type) {
     try {
         if (!registerAndReceipt(session_, bill_, hall_, accountField_,
-                                registerPaymentOf(session_.db(), type, bill_.subtotal), type, this))
+                                registerPaymentOf(session_.db(), type, bill_.subtotal), type, true,
+                                this))
             return;
         if (!shown(settleByCard(session_, settlementOf(bill_, accountField_), type), this))
             return;
@@ -81,7 +82,7 @@ bool hizlihesap_frm::payWithButton(Session &session, const QString &accountField
     try {
         const QString type = readTerminalPayment(session.db(), session.terminal()).buttonType;
         if (!registerAndReceipt(session, bill, hall, accountField,
-                                paymentButtonRegisterPayment(bill.subtotal), type, parent))
+                                paymentButtonRegisterPayment(bill.subtotal), type, false, parent))
             return false;
         return shown(settleByButton(session, settlementOf(bill, accountField), type), parent);
     } catch (const db::Error &e) {

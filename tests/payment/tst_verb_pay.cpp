@@ -3,6 +3,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -19,6 +21,7 @@ struct CliCase {
     QString message{};   // standard error of a refusal
     QString cashDesk{};  // HESADI of the cash rows
     QString usedAfter{}; // Ahmet Yılmaz's used credit
+    bool closingReceipt = false; // the hall prints one after the settlement
 };
 
 } // namespace
@@ -56,6 +59,10 @@ void VerbPayTest::pay_data() {
           .message = "Cari Seçiniz"}},
         {"a code without the payment right",
          {.arguments = {"NAKIT=100", "--auth", "3333"}, .exitCode = 1, .message = wrongCode}},
+        {"closing receipt",
+         {.arguments = {"NAKIT=60", "KREDI KARTI=40"},
+          .cashDesk = "kavranoctl",
+          .closingReceipt = true}},
         {"an unknown payment type", {.arguments = {"CEK=100"}, .exitCode = 2}},
         {"no payments", {.arguments = {}, .exitCode = 2}},
         {"the fiscal register is out of use",
@@ -77,6 +84,11 @@ void VerbPayTest::pay() {
                       {{QStringLiteral("KASA"), QStringLiteral("Profilo")},
                        {QStringLiteral("limit"), 5000},
                        {QStringLiteral("kasaaktif"), false}});
+    if (c.closingReceipt)
+        db::exec(db,
+                 QStringLiteral("UPDATE Q_Admin SET hesapkapanis = :on, which_port = "
+                                "'receipt.txt' WHERE hall_name = :h"),
+                 {{QStringLiteral("on"), true}, {QStringLiteral("h"), Hall}});
     f.scratch.writeConnectionFile();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -112,6 +124,14 @@ void VerbPayTest::pay() {
         QCOMPARE(f.card(QStringLiteral("C0002"), QStringLiteral("usedkredi")), c.usedAfter);
     QCOMPARE(f.lines(), 0);
     QCOMPARE(f.header(), QStringLiteral("|0|0|"));
+    // The receipt is printed from the bill before the table was cleared.
+    QFile receipt(QDir(f.scratch.dir()).filePath(QStringLiteral("receipt.txt")));
+    QCOMPARE(receipt.open(QIODevice::ReadOnly), c.closingReceipt);
+    if (c.closingReceipt) {
+        const QByteArray bytes = receipt.readAll();
+        QVERIFY(bytes.contains("Odeme Tipi:...NAKIT 60"));
+        QVERIFY(bytes.contains("GENEL   TOPLAM"));
+    }
 }
 
 QTEST_GUILESS_MAIN(VerbPayTest)
