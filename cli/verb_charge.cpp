@@ -3,7 +3,11 @@
 
 namespace kavrano::cli {
 
-int runDiscount(Context &context, const QStringList &arguments) {
+namespace {
+
+// "discount" and "service" differ only in the charge they enter.
+int runCharge(Context &context, const QStringList &arguments, const QString &verb,
+              billing::Charge percentCharge, billing::Charge amountCharge) {
     const VerbArguments parsed =
         parseVerbArguments(arguments, {QStringLiteral("--percent"), QStringLiteral("--amount"),
                                        QStringLiteral("--auth")});
@@ -14,7 +18,7 @@ int runDiscount(Context &context, const QStringList &arguments) {
     if (parsed.positional.size() != 2 || percent == options.contains(QStringLiteral("amount")) ||
         !value)
         throw UsageError{
-            QStringLiteral("discount takes a hall, a table and either --percent P or --amount A")};
+            verb + QStringLiteral(" takes a hall, a table and either --percent P or --amount A")};
 
     // The command line has no logged-in cashier; --auth stands for the prompt's user.
     Session session(context.db(), context.terminal);
@@ -24,12 +28,23 @@ int runDiscount(Context &context, const QStringList &arguments) {
     std::optional<QString> code;
     if (options.contains(QStringLiteral("auth")))
         code = options.value(QStringLiteral("auth"));
-    const Outcome<billing::BillTotals> entered = billing::enterCharge(
-        session, percent ? billing::Charge::DiscountPercent : billing::Charge::DiscountAmount,
-        *value, code);
+    const Outcome<billing::BillTotals> entered =
+        billing::enterCharge(session, percent ? percentCharge : amountCharge, *value, code);
     if (entered.refusal)
         return Context::refuse(*entered.refusal);
     return runShow(context, {session.hall(), session.table()});
+}
+
+} // namespace
+
+int runDiscount(Context &context, const QStringList &arguments) {
+    return runCharge(context, arguments, QStringLiteral("discount"),
+                     billing::Charge::DiscountPercent, billing::Charge::DiscountAmount);
+}
+
+int runService(Context &context, const QStringList &arguments) {
+    return runCharge(context, arguments, QStringLiteral("service"), billing::Charge::ServicePercent,
+                     billing::Charge::ServiceAmount);
 }
 
 } // namespace kavrano::cli
