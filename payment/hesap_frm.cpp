@@ -155,6 +155,11 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     QPushButton *unpaid = button(QStringLiteral("Ödenmez"), QStringLiteral("btn_odenmez"));
     QPushButton *complimentary = button(QStringLiteral("Ikram"), QStringLiteral("btn_ikram"));
     QPushButton *close = button(QStringLiteral("&Kapat"), QStringLiteral("btn2"));
+    // Charging a room needs the hotel's folio link, which this terminal does not have yet:
+    // the button is there for hotel halls but does nothing it cannot finish.
+    QPushButton *room = button(QStringLiteral("Oda Kredi"), QStringLiteral("btn7"));
+    room->setVisible(hall_.hotel);
+    room->setEnabled(false);
     connect(back, &QPushButton::clicked, keypad, &Keypad::backspacePressed);
     connect(clear, &QPushButton::clicked, keypad, &Keypad::clearPressed);
     connect(all, &QPushButton::clicked, this, [this] { setEntry(bill_.subtotal.plainText()); });
@@ -187,7 +192,7 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     for (QPushButton *b : {back, clear, all, rest})
         entryKeys->addWidget(b);
     auto *actions = new QHBoxLayout;
-    for (QPushButton *b : {pay, choose, unpaid, complimentary, close})
+    for (QPushButton *b : {pay, choose, unpaid, complimentary, room, close})
         actions->addWidget(b);
 
     auto *left = new QVBoxLayout;

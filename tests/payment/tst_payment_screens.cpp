@@ -71,33 +71,48 @@ class PaymentScreensTest : public QObject {
 private slots:
     void hesapAl_data();
     void hesapAl();
+    void wrongTotalsPostNothing_data() { test::addEngineRows(); }
     void wrongTotalsPostNothing();
+    void complimentaryWithNote_data() { test::addEngineRows(); }
     void complimentaryWithNote();
+    void quickPaymentCard_data() { test::addEngineRows(); }
     void quickPaymentCard();
+    void entryPoints_data() { test::addEngineRows(); }
     void entryPoints();
+    void closingDropsTheWorkingRows_data() { test::addEngineRows(); }
     void closingDropsTheWorkingRows();
+    void changeDue_data() { test::addEngineRows(); }
     void changeDue();
+    void foreignCash_data() { test::addEngineRows(); }
     void foreignCash();
+    void roomButtonOnlyInHotelHalls();
 };
 
 void PaymentScreensTest::hesapAl_data() {
     // type=keys typed on the keypad; no keys = "Tümü", "Kalan" = that button
+    test::addEngineColumn();
     QTest::addColumn<QStringList>("amounts");
     QTest::addColumn<QStringList>("closedBill");
-    QTest::newRow("all in cash") << QStringList{QStringLiteral("NAKIT=")}
-                                 << QStringList{QStringLiteral("NAKIT|100")};
-    QTest::newRow("cash and card")
-        << QStringList{QStringLiteral("NAKIT=60"), QStringLiteral("KREDI KARTI=40")}
-        << QStringList{QStringLiteral("KREDI KARTI|40"), QStringLiteral("NAKIT|60")};
-    QTest::newRow("the rest by card")
-        << QStringList{QStringLiteral("NAKIT=12.5"), QStringLiteral("KREDI KARTI=Kalan")}
-        << QStringList{QStringLiteral("KREDI KARTI|87.5"), QStringLiteral("NAKIT|12.5")};
+    for (db::Engine engine : test::engines()) {
+        const QByteArray e = db::engineName(engine).toUtf8();
+        QTest::addRow("%s: all in cash", e.constData())
+            << engine << QStringList{QStringLiteral("NAKIT=")}
+            << QStringList{QStringLiteral("NAKIT|100")};
+        QTest::addRow("%s: cash and card", e.constData())
+            << engine << QStringList{QStringLiteral("NAKIT=60"), QStringLiteral("KREDI KARTI=40")}
+            << QStringList{QStringLiteral("KREDI KARTI|40"), QStringLiteral("NAKIT|60")};
+        QTest::addRow("%s: the rest by card", e.constData())
+            << engine
+            << QStringList{QStringLiteral("NAKIT=12.5"), QStringLiteral("KREDI KARTI=Kalan")}
+            << QStringList{QStringLiteral("KREDI KARTI|87.5"), QStringLiteral("NAKIT|12.5")};
+    }
 }
 
 void PaymentScreensTest::hesapAl() {
     QFETCH(QStringList, amounts);
     QFETCH(QStringList, closedBill);
-    SettlementFixture f(db::Engine::SQLite);
+    QFETCH(db::Engine, engine);
+    SettlementFixture f(engine);
     f.billTable({});
     auto session = SettlementFixture::session(f.db());
     payment::hesap_frm screen(*session, QString());
@@ -124,7 +139,8 @@ void PaymentScreensTest::hesapAl() {
 }
 
 void PaymentScreensTest::wrongTotalsPostNothing() {
-    SettlementFixture f(db::Engine::SQLite);
+    QFETCH(db::Engine, engine);
+    SettlementFixture f(engine);
     f.billTable({});
     auto session = SettlementFixture::session(f.db());
     payment::hesap_frm screen(*session, QString());
@@ -140,7 +156,8 @@ void PaymentScreensTest::wrongTotalsPostNothing() {
 }
 
 void PaymentScreensTest::complimentaryWithNote() {
-    SettlementFixture f(db::Engine::SQLite);
+    QFETCH(db::Engine, engine);
+    SettlementFixture f(engine);
     f.billTable({});
     auto session = SettlementFixture::session(f.db());
     payment::hesap_frm screen(*session, QString());
@@ -163,7 +180,8 @@ void PaymentScreensTest::complimentaryWithNote() {
 }
 
 void PaymentScreensTest::quickPaymentCard() {
-    SettlementFixture f(db::Engine::SQLite);
+    QFETCH(db::Engine, engine);
+    SettlementFixture f(engine);
     f.billTable({});
     auto session = SettlementFixture::session(f.db());
     payment::hizlihesap_frm screen(*session, QString());
@@ -183,7 +201,8 @@ void PaymentScreensTest::quickPaymentCard() {
 // The main screen's ways in: "Hesap" with "Seç Kapat" on the first row, and the payment
 // button with the terminal's type.
 void PaymentScreensTest::entryPoints() {
-    SettlementFixture f(db::Engine::SQLite);
+    QFETCH(db::Engine, engine);
+    SettlementFixture f(engine);
     f.billTable({});
     TableSetup second;
     second.lines = QStringLiteral("2001:30");
@@ -210,7 +229,8 @@ void PaymentScreensTest::entryPoints() {
 }
 
 void PaymentScreensTest::closingDropsTheWorkingRows() {
-    SettlementFixture f(db::Engine::SQLite);
+    QFETCH(db::Engine, engine);
+    SettlementFixture f(engine);
     f.billTable({});
     auto session = SettlementFixture::session(f.db());
     payment::hesap_frm screen(*session, QString());
@@ -226,7 +246,8 @@ void PaymentScreensTest::closingDropsTheWorkingRows() {
 }
 
 void PaymentScreensTest::changeDue() {
-    SettlementFixture f(db::Engine::SQLite);
+    QFETCH(db::Engine, engine);
+    SettlementFixture f(engine);
     f.billTable({});
     auto session = SettlementFixture::session(f.db());
     payment::hesap_frm screen(*session, QString());
@@ -238,7 +259,8 @@ void PaymentScreensTest::changeDue() {
 }
 
 void PaymentScreensTest::foreignCash() {
-    SettlementFixture f(db::Engine::SQLite);
+    QFETCH(db::Engine, engine);
+    SettlementFixture f(engine);
     f.billTable({});
     auto session = SettlementFixture::session(f.db());
     payment::hesap_frm screen(*session, QString());
@@ -252,6 +274,21 @@ void PaymentScreensTest::foreignCash() {
     QCOMPARE(rows(f.db(), QStringLiteral("SELECT kisa, kur, miktar, toplam FROM exchanget")),
              QStringList{QStringLiteral("USD|43.05|10|430.5")});
     QCOMPARE(f.lines(), 1); // the table stays as it was
+}
+
+void PaymentScreensTest::roomButtonOnlyInHotelHalls() {
+    SettlementFixture f(db::Engine::SQLite);
+    f.billTable({});
+    auto session = SettlementFixture::session(f.db());
+    for (const bool hotel : {false, true}) {
+        db::exec(f.db(), QStringLiteral("UPDATE Q_Admin SET otel = :o WHERE hall_name = :h"),
+                 {{QStringLiteral("o"), hotel}, {QStringLiteral("h"), Hall}});
+        payment::hesap_frm screen(*session, QString());
+        screen.show();
+        auto *room = screen.findChild<QPushButton *>(QStringLiteral("btn7"));
+        QVERIFY(room);
+        QCOMPARE(room->isVisible(), hotel);
+    }
 }
 
 QTEST_MAIN(PaymentScreensTest)
