@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace kavrano {
 
@@ -27,6 +30,36 @@ quint16 portNumber(const QString &digits) {
         return 0;
     const int value = digits.toInt();
     return value >= 1 && value <= 65535 ? static_cast<quint16>(value) : 0;
+}
+
+// How long a printer may take to close after the last byte: it closes once it has read to the
+// end, which on a working printer is at once.
+constexpr int PeerCloseWaitMs = 2000;
+
+enum class PeerEnd { Closed, Reset, Silent };
+
+// After our side is shut: waits for the printer's end of the connection. A reset means it
+// threw away bytes it had not read (a printer that died halfway); silence means it keeps
+// the connection open with the bytes in its buffer, which is all raw 9100 ever promises.
+PeerEnd awaitPeerEnd(qintptr descriptor, int waitMs) {
+    const QDeadlineTimer deadline(waitMs);
+    char sink[512];
+    for (;;) {
+        pollfd fd{static_cast<int>(descriptor), POLLIN, 0};
+        const int ready = ::poll(&fd, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return PeerEnd::Silent;
+        const ssize_t n = ::recv(static_cast<int>(descriptor), sink, sizeof sink, MSG_DONTWAIT);
+        if (n == 0)
+            return PeerEnd::Closed;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n < 0)
+            return PeerEnd::Reset;
+        // Status bytes a printer sends back are of no interest here.
+    }
 }
 
 int milliseconds(std::chrono::milliseconds timeout) {
@@ -142,8 +175,8 @@ PrintResult PrinterPort::printToFile(const QByteArray &bytes) const {
     return PrintResult::done();
 }
 
-// Raw port 9100 acknowledges nothing: done means every byte left this machine and the
-// connection closed in order.
+// Raw port 9100 acknowledges nothing: done means every byte left this machine and the printer
+// did not reset the connection after reading to the end (or kept it open, holding them).
 PrintResult PrinterPort::printToTcp(const QByteArray &bytes) const {
     QTcpSocket socket;
     socket.connectToHost(m_host, m_port);
@@ -164,10 +197,14 @@ PrintResult PrinterPort::printToTcp(const QByteArray &bytes) const {
         if (deadline.hasExpired() || !socket.waitForBytesWritten(int(deadline.remainingTime())))
             return broken();
     }
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState &&
-        !socket.waitForDisconnected(int(deadline.remainingTime())))
-        return broken();
+    // Half-close, so a printer that drops the job with bytes unread is told from one that read
+    // them all: the bytes sit in its receive buffer either way.
+    if (::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR) != 0)
+        return failure(QStringLiteral("bağlantı koptu (%1)").arg(qt_error_string(errno)));
+    const int waitMs = int(std::min<qint64>(deadline.remainingTime(), PeerCloseWaitMs));
+    if (awaitPeerEnd(socket.socketDescriptor(), std::max(waitMs, 0)) == PeerEnd::Reset)
+        return failure(QStringLiteral("bağlantı koptu (yazıcı işi yarıda bıraktı)"));
+    socket.abort();
     return PrintResult::done();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -120,9 +121,13 @@ void forgetPrinted(const QSqlDatabase &db, const QString &hall, const QString &t
                    const QList<QueueRow> &rows) {
     db::Binds binds = tableKey(hall, table);
     binds.insert(QStringLiteral("on"), true);
+    QSet<qint64> batches;
     for (const QueueRow &row : rows) {
         db::exec(db, QStringLiteral("DELETE FROM Q_master_delete WHERE QT_ID = :id"),
                  {{QStringLiteral("id"), row.item.queueId}});
+        if (batches.contains(row.batch))
+            continue;
+        batches.insert(row.batch);
         binds.insert(QStringLiteral("s"), row.batch);
         db::exec(db,
                  QStringLiteral("UPDATE Q_master_detay SET yaz = :on WHERE hall_name = :h AND "
@@ -174,12 +179,15 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
         workFile = CancelTicketFile;
     }
     keepWorkFile(programDir, workFile, bytes);
+    // Forgotten before printing, committed after: a terminal that dies between its printer
+    // taking the ticket and the commit (which prints the ticket again) has only the commit
+    // left to do. A failed print rolls the forgetting back.
+    forgetPrinted(db, hall, table, rows);
     const PrintResult printed = PrinterPort::resolve(route.path, programDir).print(bytes);
     if (!printed.ok) {
         result.failures.append({route.department, route.path, printed.message});
         return;
     }
-    forgetPrinted(db, hall, table, rows);
     tx.commit();
     if (!result.printed.contains(route.department))
         result.printed.append(route.department);

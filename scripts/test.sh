@@ -76,6 +76,8 @@ if ! "${as_owner[@]}" "$pg_bin/pg_ctl" start -D "$cluster/data" -w -t 60 -l "$cl
 fi
 
 export KAVRANO_TEST_PG="host=127.0.0.1 port=$port user=postgres"
+# The service-day test restarts this cluster once in the middle of its run (it runs alone).
+export KAVRANO_TEST_PG_RESTART="${as_owner[*]} $pg_bin/pg_ctl restart -D $cluster/data -m fast -w -t 60 -l $cluster/server.log >/dev/null"
 status=0
 ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j2 || status=$?
 exit "$status"

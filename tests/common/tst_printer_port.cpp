@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
+#include <sys/socket.h>
 
 using namespace kavrano;
 using namespace std::chrono_literals;
@@ -40,7 +41,7 @@ bool writeScript(const QString &path, const QByteArray &text) {
     return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-enum class Peer { Reads, Refuses, NeverReads, DropsHalfway };
+enum class Peer { Reads, Refuses, NeverReads, DropsHalfway, StaysOpen };
 
 } // namespace
 
@@ -160,6 +161,11 @@ void PrinterPortTest::tcp_data() {
                                  << QStringLiteral("yazma zaman aşımı");
     QTest::newRow("drops halfway") << "tcp://127.0.0.1:%1" << Peer::DropsHalfway << (64 << 20)
                                    << QStringLiteral("bağlantı koptu (");
+    // A small ticket fits the system's buffers: only the printer's reset tells it was lost.
+    QTest::newRow("drops a small ticket")
+        << "tcp://127.0.0.1:%1" << Peer::DropsHalfway << 2000 << QStringLiteral("bağlantı koptu (");
+    QTest::newRow("keeps the connection open")
+        << "tcp://127.0.0.1:%1" << Peer::StaysOpen << 200 << "";
 }
 
 void PrinterPortTest::tcp() {
@@ -178,11 +184,20 @@ void PrinterPortTest::tcp() {
         server.close();
     // The system still completes the handshake and fills the receive buffer, then stalls;
     // an accepted QTcpSocket would read into its own unlimited buffer instead.
-    if (peer == Peer::NeverReads)
+    if (peer == Peer::NeverReads || peer == Peer::StaysOpen)
         server.pauseAccepting();
     connect(&server, &QTcpServer::newConnection, &server, [&] {
         QTcpSocket *socket = server.nextPendingConnection();
         connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+            if (peer == Peer::DropsHalfway && size < (256 << 10)) {
+                received += socket->read(size / 2);
+                // Qt has already taken the rest off the system: reset as a dying printer does.
+                const linger reset{1, 0};
+                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                             sizeof reset);
+                socket->abort();
+                return;
+            }
             received += socket->readAll();
             if (peer == Peer::DropsHalfway && received.size() >= (256 << 10))
                 socket->abort();
@@ -202,6 +217,8 @@ void PrinterPortTest::tcp() {
     const PrintResult result = job.get();
     QVERIFY2(clock.elapsed() < 2000 + 1500 + 1000, qPrintable(QString::number(clock.elapsed())));
 
+    if (peer == Peer::StaysOpen) // the printer gets round to the job later
+        server.resumeAccepting();
     if (reason.isEmpty()) {
         QVERIFY2(result.ok, qPrintable(result.message));
         QTRY_VERIFY(closed);

@@ -1,0 +1,355 @@
+#include "bench/service_day/invariants.h"
+
+#include "common/database.h"
+#include "common/decimal.h"
+#include "common/turkish_text.h"
+#include "sales/kitchen_tickets.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+namespace kavrano::bench {
+
+namespace {
+
+using Key = QPair<QString, QString>; // table, product code or printed name
+using Amounts = QMap<Key, Decimal>;
+
+Decimal dec(const QVariant &v) {
+    return Decimal::fromVariantOr(v);
+}
+
+void note(Check &check, const QString &example) {
+    ++check.violations;
+    if (check.examples.size() < 5)
+        check.examples << example;
+}
+
+// ---- What the terminals say they did ----
+
+struct JournalFacts {
+    Amounts addedSure;               // adds that committed
+    Amounts addedMaybe;              // adds whose terminal died before saying
+    QHash<QString, Decimal> paidDue; // bill number -> amount due, payments that committed
+    QSet<QString> payMaybe;          // bill numbers of payments whose terminal died meanwhile
+    QSet<QString> sendMaybe;         // tables of sends that died or lost the database halfway
+    int addsInDoubt = 0, sendsInDoubt = 0, paysInDoubt = 0;
+};
+
+JournalFacts readJournals(const QStringList &paths) {
+    JournalFacts facts;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QHash<QString, QStringList> begun; // seq -> fields of the A+/P+ line
+        for (const QByteArray &raw : file.readAll().split('\n')) {
+            const QStringList f = QString::fromUtf8(raw).split(QLatin1Char('\t'));
+            const QString tag = f.value(0);
+            if (tag == QLatin1String("A+") || tag == QLatin1String("P+") ||
+                tag == QLatin1String("S+")) {
+                begun.insert(tag.left(1) + f.value(1), f);
+                continue;
+            }
+            if (f.size() < 2)
+                continue;
+            const QString key = tag.left(1) + f.value(1);
+            const QStringList b = begun.take(key);
+            if (b.isEmpty())
+                continue;
+            if (tag == QLatin1String("A=")) {
+                for (const QString &item : b.value(4).split(QLatin1Char(',')))
+                    facts.addedSure[{b.value(3), item.section(QLatin1Char(':'), 0, 0)}] +=
+                        Decimal::fromString(item.section(QLatin1Char(':'), 1)).value_or(Decimal());
+            } else if (tag == QLatin1String("S?")) {
+                facts.sendMaybe.insert(b.value(3));
+                ++facts.sendsInDoubt;
+            } else if (tag == QLatin1String("P=")) {
+                facts.paidDue.insert(b.value(4),
+                                     Decimal::fromString(b.value(5)).value_or(Decimal()));
+            }
+        }
+        // Begun and never finished: the terminal was killed inside the action.
+        for (const QStringList &b : std::as_const(begun)) {
+            if (b.value(0) == QLatin1String("A+")) {
+                ++facts.addsInDoubt;
+                for (const QString &item : b.value(4).split(QLatin1Char(',')))
+                    facts.addedMaybe[{b.value(3), item.section(QLatin1Char(':'), 0, 0)}] +=
+                        Decimal::fromString(item.section(QLatin1Char(':'), 1)).value_or(Decimal());
+            } else if (b.value(0) == QLatin1String("S+")) {
+                facts.sendMaybe.insert(b.value(3));
+                ++facts.sendsInDoubt;
+            } else {
+                facts.payMaybe.insert(b.value(4));
+                ++facts.paysInDoubt;
+            }
+        }
+    }
+    return facts;
+}
+
+// ---- What the printers received ----
+
+// The bytes every order ticket ends with, from the ticket maker itself.
+QByteArray ticketEnd() {
+    OrderTicket t;
+    t.hall = QStringLiteral("H");
+    t.table = QStringLiteral("1");
+    t.items.append({1, QStringLiteral("X"), Decimal(1), QString(), 0});
+    const QByteArray bytes = orderTicketBytes(t);
+    return bytes.mid(bytes.lastIndexOf("X\r\n") + 3);
+}
+
+// Quantities per (table, printed name) over the whole tickets.
+Amounts printedItems(const QList<QByteArray> &jobs) {
+    static const QByteArray end = ticketEnd();
+    const QByteArray dashes(41, '-');
+    Amounts printed;
+    for (const QByteArray &job : jobs) {
+        if (!job.endsWith(end))
+            continue; // cut off by a terminal that died while printing: printed again later
+
+        QString table;
+        bool itemNext = false;
+        for (const QByteArray &line : job.split('\n')) {
+            const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
+            if (text.isEmpty() || text.at(0) == '\x1b' || text.at(0) == ' ')
+                continue;
+            if (table.isNull()) {
+                table = QString::fromLatin1(text).section(QStringLiteral("   "), 1).trimmed();
+                continue;
+            }
+            if (text == dashes) {
+                itemNext = true;
+                continue;
+            }
+            if (itemNext) {
+                const QString item = QString::fromLatin1(text);
+                const qsizetype gap = item.indexOf(QStringLiteral("  "));
+                printed[{table, item.mid(gap + 2)}] +=
+                    Decimal::fromString(item.left(gap)).value_or(Decimal());
+                itemNext = false;
+            }
+        }
+    }
+    return printed;
+}
+
+QString printedName(const QString &name) {
+    return transliterate(name.left(50));
+}
+
+// ---- What the database holds ----
+
+// Table of each settled bill number.
+QHash<QString, QString> billTables(const QSqlDatabase &db, const QString &hall) {
+    QHash<QString, QString> tables;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT DISTINCT adisyon, masa FROM Q_adisyon WHERE "
+                                          "islem IS NOT NULL AND hall_name = :h"),
+                           {{QStringLiteral("h"), hall}});
+    while (q.next())
+        tables.insert(dec(q.value(0)).plainText(), q.value(1).toString());
+    return tables;
+}
+
+} // namespace
+
+QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
+                             const QStringList &journals, const PrinterJobs &kitchenJobs) {
+    const db::Binds h{{QStringLiteral("h"), hall}};
+    const JournalFacts facts = readJournals(journals);
+    const QHash<QString, QString> tableOfBill = billTables(db, hall);
+
+    // Items on the tables and in closed bills, by code and by printed name.
+    Amounts byCode, byName, owed;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT masa, ReceteKodu, ReceteAdi, adet FROM "
+                                          "Q_master_detay WHERE hall_name = :h"),
+                           h);
+    while (q.next()) {
+        byCode[{q.value(0).toString(), q.value(1).toString()}] += dec(q.value(3));
+        byName[{q.value(0).toString(), printedName(q.value(2).toString())}] += dec(q.value(3));
+    }
+    q = QSqlQuery(); // the driver streams rows: the last result goes before the next runs
+    q = db::exec(db,
+                 QStringLiteral("SELECT adsno, StokKodu, StokAdi, Adet FROM Q_Items_mov "
+                                "WHERE urun = :on AND hall_name = :h"),
+                 {{QStringLiteral("on"), true}, {QStringLiteral("h"), hall}});
+    Check items{
+        QStringLiteral("every added item is on an open table or in a closed bill's stock"), 0, {}};
+    while (q.next()) {
+        const QString bill = dec(q.value(0)).plainText();
+        const QString table = tableOfBill.value(bill);
+        if (table.isEmpty())
+            note(items, QStringLiteral("stock rows of bill %1 without its closed bill").arg(bill));
+        byCode[{table, q.value(1).toString()}] += dec(q.value(3));
+        byName[{table, printedName(q.value(2).toString())}] += dec(q.value(3));
+    }
+    QSet<Key> codes;
+    for (const Amounts *m :
+         std::initializer_list<const Amounts *>{&byCode, &facts.addedSure, &facts.addedMaybe})
+        for (auto it = m->cbegin(); it != m->cend(); ++it)
+            codes.insert(it.key());
+    for (const Key &k : codes) {
+        const Decimal held = byCode.value(k);
+        const Decimal sure = facts.addedSure.value(k);
+        if (held < sure || held > sure + facts.addedMaybe.value(k))
+            note(items, QStringLiteral("table %1 product %2: %3 held, %4 added (+%5 in doubt)")
+                            .arg(k.first, k.second, held.plainText(), sure.plainText(),
+                                 facts.addedMaybe.value(k).plainText()));
+    }
+
+    // Tickets: what was sent (held less still owed) against what the printers got.
+    q = QSqlQuery();
+    q = db::exec(db,
+                 QStringLiteral("SELECT masa, ReceteAdi, adet FROM Q_master_delete WHERE "
+                                "hall_name = :h"),
+                 h);
+    while (q.next())
+        owed[{q.value(0).toString(), printedName(q.value(1).toString())}] += dec(q.value(2));
+    const Amounts printed = printedItems(kitchenJobs.complete);
+    Check tickets{
+        QStringLiteral("every sent item printed exactly once (by the printers' bytes)"), 0, {}};
+    Check reprinted{
+        QStringLiteral("  reprinted: the send died between printer and commit"), 0, {}, false};
+    QSet<Key> names;
+    for (const Amounts *m : std::initializer_list<const Amounts *>{&byName, &printed})
+        for (auto it = m->cbegin(); it != m->cend(); ++it)
+            names.insert(it.key());
+    for (const Key &k : names) {
+        const Decimal sent = byName.value(k) - owed.value(k);
+        const QString example =
+            QStringLiteral("table %1 %2: sent %3, printed %4")
+                .arg(k.first, k.second, sent.plainText(), printed.value(k).plainText());
+        // Raw printers confirm nothing: a terminal that dies after its printer took a ticket
+        // and before the queue row went prints it again. Only such a send may print twice.
+        if (printed.value(k) > sent && facts.sendMaybe.contains(k.first))
+            note(reprinted, example);
+        else if (printed.value(k) != sent)
+            note(tickets, example);
+    }
+
+    // Bill numbers.
+    Check numbers{QStringLiteral("bill numbers are unique"), 0, {}};
+    q = QSqlQuery();
+    q = db::exec(db, QStringLiteral("SELECT adisyon, count(DISTINCT masa), count(*), "
+                                    "count(DISTINCT islem) FROM Q_adisyon WHERE islem IS NOT NULL "
+                                    "GROUP BY adisyon HAVING count(DISTINCT masa) > 1 OR count(*) "
+                                    "> count(DISTINCT islem)"));
+    while (q.next())
+        note(numbers, QStringLiteral("bill %1 settled twice or on two tables")
+                          .arg(dec(q.value(0)).plainText()));
+    q = QSqlQuery();
+    q = db::exec(db, QStringLiteral("SELECT p.adisyon FROM Q_adisyon p WHERE p.islem IS NULL AND "
+                                    "EXISTS (SELECT 1 FROM Q_adisyon s WHERE s.adisyon = "
+                                    "p.adisyon AND s.islem IS NOT NULL)"));
+    while (q.next())
+        note(numbers, QStringLiteral("bill %1 settled and still a placeholder")
+                          .arg(dec(q.value(0)).plainText()));
+
+    // Money of each settled bill.
+    Check money{
+        QStringLiteral("each settled bill's cash and account rows add up to its amount due"),
+        0,
+        {}};
+    QHash<QString, Decimal> closed, cash, account;
+    q = QSqlQuery();
+    q = db::exec(db,
+                 QStringLiteral("SELECT adisyon, sum(tutar) FROM Q_adisyon WHERE islem IS NOT "
+                                "NULL AND hall_name = :h GROUP BY adisyon"),
+                 h);
+    while (q.next())
+        closed.insert(dec(q.value(0)).plainText(), dec(q.value(1)));
+    q = QSqlQuery();
+    q = db::exec(db,
+                 QStringLiteral("SELECT ADEGIS, sum(Alacak) FROM Q_kasa_detay WHERE AADI = :h "
+                                "GROUP BY ADEGIS"),
+                 h);
+    while (q.next())
+        cash.insert(dec(q.value(0)).plainText(), dec(q.value(1)));
+    q = QSqlQuery();
+    q = db::exec(db,
+                 QStringLiteral("SELECT ads, sum(Borc) FROM Q_Customer_details WHERE Salon = "
+                                ":h GROUP BY ads"),
+                 h);
+    while (q.next())
+        account.insert(dec(q.value(0)).plainText(), dec(q.value(1)));
+    QSet<QString> bills;
+    for (const auto *m : {&closed, &cash, &account})
+        for (auto it = m->cbegin(); it != m->cend(); ++it)
+            bills.insert(it.key());
+    for (auto it = facts.paidDue.cbegin(); it != facts.paidDue.cend(); ++it)
+        bills.insert(it.key());
+    for (const QString &bill : bills) {
+        const Decimal paid = closed.value(bill);
+        const bool dueKnown = facts.paidDue.contains(bill);
+        if (paid != cash.value(bill) || paid != account.value(bill) ||
+            (dueKnown && paid != facts.paidDue.value(bill)))
+            note(money,
+                 QStringLiteral("bill %1: closed %2, cash %3, account %4, due %5")
+                     .arg(bill, paid.plainText(), cash.value(bill).plainText(),
+                          account.value(bill).plainText(),
+                          dueKnown ? facts.paidDue.value(bill).plainText() : QStringLiteral("?")));
+    }
+
+    // Cash desks: the balance the cash screens show against the money of the closed bills.
+    Check desks{QStringLiteral("each cash desk's balance equals the sum over its rows"), 0, {}};
+    QHash<QString, Decimal> balance, takings;
+    q = QSqlQuery();
+    q = db::exec(db,
+                 QStringLiteral("SELECT HESADI, sum(Bakiye) FROM Q_kasagunluk GROUP BY HESADI"));
+    while (q.next())
+        balance.insert(q.value(0).toString(), dec(q.value(1)));
+    q = QSqlQuery();
+    q = db::exec(db, QStringLiteral("SELECT kasiyer, sum(tutar) FROM Q_adisyon WHERE islem IS NOT "
+                                    "NULL GROUP BY kasiyer"));
+    while (q.next())
+        takings.insert(q.value(0).toString(), dec(q.value(1)));
+    QSet<QString> desksSeen;
+    for (const auto *m : {&balance, &takings})
+        for (auto it = m->cbegin(); it != m->cend(); ++it)
+            desksSeen.insert(it.key());
+    for (const QString &desk : desksSeen)
+        if (balance.value(desk) != takings.value(desk))
+            note(desks,
+                 QStringLiteral("%1: balance %2, takings %3")
+                     .arg(desk, balance.value(desk).plainText(), takings.value(desk).plainText()));
+
+    // Tables: clearing resets the header, deletes the lines and the owed tickets together; an
+    // open table has its waiter and a total.
+    Check tables{QStringLiteral("no table is left half-cleared"), 0, {}};
+    q = QSqlQuery();
+    q = db::exec(
+        db,
+        QStringLiteral("SELECT t.Masa, t.total, t.adisyaz, coalesce(t.Adsno, 0), "
+                       "coalesce(t.waiter, ''), (SELECT count(*) FROM Q_master_detay d "
+                       "WHERE d.hall_name = t.hall_name AND d.masa = t.Masa), (SELECT "
+                       "count(*) FROM Q_master_delete x WHERE x.hall_name = t.hall_name "
+                       "AND x.masa = t.Masa) FROM Q_master_table t WHERE t.hall_name = :h"),
+        h);
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        const Decimal total = dec(q.value(1));
+        const int lines = q.value(5).toInt();
+        if (lines == 0 && (q.value(2).toBool() || !dec(q.value(3)).isZero() ||
+                           q.value(6).toInt() > 0 || !total.isZero()))
+            note(tables, QStringLiteral("table %1: no lines, but a bill, owed tickets or a total")
+                             .arg(table));
+        if (lines > 0 && (q.value(4).toString().isEmpty() || total <= Decimal()))
+            note(tables, QStringLiteral("table %1: lines, but no waiter or total").arg(table));
+    }
+    const Check interrupted{
+        QStringLiteral("  adds, sends, payments cut off by a kill or a restart: %1, %2, %3")
+            .arg(facts.addsInDoubt)
+            .arg(facts.sendsInDoubt)
+            .arg(facts.paysInDoubt),
+        facts.addsInDoubt + facts.sendsInDoubt + facts.paysInDoubt,
+        {},
+        false};
+    return {interrupted, items, tickets, reprinted, numbers, money, desks, tables};
+}
+
+} // namespace kavrano::bench

@@ -1,0 +1,444 @@
+#include "bench/service_day/terminal_worker.h"
+
+#include "billing/bill_printing.h"
+#include "common/session.h"
+#include "payment/settlement.h"
+#include "sales/kitchen_dispatch.h"
+#include "sales/order_entry.h"
+#include "sales/table_map.h"
+#include "sales/table_view.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QThread>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kavrano::bench {
+
+namespace {
+
+const QString Connection = QStringLiteral("terminal");
+const QString Cashier = QStringLiteral("Kasiyer Ayşe");
+const QStringList Waiters = {QStringLiteral("Garson Mehmet"), QStringLiteral("Garson Elif")};
+// Barcodes and quick-sale numbers of the demo menu, as typed or scanned at order entry.
+const QStringList CodeEntries = {QStringLiteral("8690000000011"),
+                                 QStringLiteral("8690000000028"),
+                                 QStringLiteral("8690000000035"),
+                                 QStringLiteral("8690000000042"),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("2"),
+                                 QStringLiteral("3")};
+
+struct Figures {
+    QList<double> ms;
+    QList<double> coldMs;
+    bool warm = false;
+    quint64 statements = 0;
+    int refused = 0;
+    int errors = 0;
+    int printerFailures = 0;
+};
+
+struct Product {
+    QString code;
+    QString name;
+    QString group;
+};
+
+struct TableState {
+    int lines = 0;
+    int queued = 0;
+    bool printed = false;
+};
+
+// The journal: whole lines through write(2), so a SIGKILL loses at most the line not yet
+// written, never one half-written in a buffer.
+class Journal {
+public:
+    explicit Journal(const QString &path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    }
+    ~Journal() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    void write(const QString &line) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        if (fd_ >= 0 && ::write(fd_, bytes.constData(), size_t(bytes.size())) != bytes.size())
+            std::fprintf(stderr, "journal write failed\n");
+    }
+
+private:
+    int fd_ = -1;
+};
+
+class Terminal {
+public:
+    explicit Terminal(const WorkerOptions &o)
+        : o_(o), rng_(quint32(o.seed ^ qHash(o.terminal))), journal_(o.journalPath),
+          waiter_(Waiters.at(int(qHash(o.terminal) % 2))) {}
+
+    void run() {
+        connectDatabase();
+        if (o_.drain) {
+            drain();
+            return;
+        }
+        if (o_.thinkMs > 0) // the terminals were not all switched on at the same moment
+            QThread::msleep(ulong(rng_.bounded(quint32(o_.thinkMs) + 1)));
+        while (QDateTime::currentDateTime() < o_.deadline) {
+            try {
+                if (actions_ % 10 == 0)
+                    refreshMap();
+                step();
+            } catch (const db::Error &e) {
+                ++figures_[current_].errors;
+                std::fprintf(stderr, "%s: %s: %s\n", qPrintable(o_.terminal), qPrintable(current_),
+                             e.what());
+                reconnect();
+            }
+            ++actions_;
+            // People are not in step: half to one and a half times the pause.
+            if (o_.thinkMs > 0)
+                QThread::msleep(ulong(o_.thinkMs / 2 + int(rng_.bounded(quint32(o_.thinkMs) + 1))));
+        }
+    }
+
+    QJsonObject report() const {
+        QJsonObject kinds;
+        for (auto it = figures_.cbegin(); it != figures_.cend(); ++it) {
+            QJsonArray ms, coldMs;
+            for (double v : it->ms)
+                ms.append(v);
+            for (double v : it->coldMs)
+                coldMs.append(v);
+            kinds.insert(it.key(),
+                         QJsonObject{{QStringLiteral("ms"), ms},
+                                     {QStringLiteral("coldMs"), coldMs},
+                                     {QStringLiteral("statements"), qint64(it->statements)},
+                                     {QStringLiteral("refused"), it->refused},
+                                     {QStringLiteral("errors"), it->errors},
+                                     {QStringLiteral("printerFailures"), it->printerFailures}});
+        }
+        return {{QStringLiteral("terminal"), o_.terminal},
+                {QStringLiteral("kinds"), kinds},
+                {QStringLiteral("peakKiB"), peakMemoryKiB()}};
+    }
+
+private:
+    void connectDatabase() {
+        db_ = db::open(o_.target, Connection);
+        for (Figures &f : figures_)
+            f.warm = false;
+        products_.clear();
+        QSqlQuery q = db::exec(db_,
+                               QStringLiteral("SELECT KODU, ADI, GRUP FROM Q_ITEMS WHERE "
+                                              "URUN = :on ORDER BY KODU"),
+                               {{QStringLiteral("on"), true}});
+        while (q.next())
+            products_.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    }
+
+    // The server may be restarting: keep trying until it is back or the day is over.
+    void reconnect() {
+        for (;;) {
+            db_ = QSqlDatabase();
+            QSqlDatabase::removeDatabase(Connection);
+            try {
+                connectDatabase();
+                return;
+            } catch (const db::Error &) {
+                if (QDateTime::currentDateTime() >= o_.deadline.addSecs(30))
+                    throw;
+                QThread::msleep(200);
+            }
+        }
+    }
+
+    template <typename Work> void timed(const QString &kind, Work work) {
+        current_ = kind;
+        const quint64 before = db::statementCount();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        Figures &f = figures_[kind];
+        // The first of each kind on a new connection pays for the server's catalog caches and
+        // the driver's set-up: kept apart, as a terminal does it once a day.
+        (f.warm ? f.ms : f.coldMs).append(double(timer.nsecsElapsed()) / 1e6);
+        f.warm = true;
+        f.statements += db::statementCount() - before;
+    }
+
+    TableState state(const QString &table) {
+        current_ = QStringLiteral("state");
+        QSqlQuery q = db::exec(
+            db_,
+            QStringLiteral("SELECT t.adisyaz, (SELECT count(*) FROM Q_master_detay d WHERE "
+                           "d.hall_name = t.hall_name AND d.masa = t.Masa), (SELECT count(*) FROM "
+                           "Q_master_delete q WHERE q.hall_name = t.hall_name AND q.masa = "
+                           "t.Masa) FROM Q_master_table t WHERE t.hall_name = :h AND t.Masa = :m"),
+            {{QStringLiteral("h"), o_.hall}, {QStringLiteral("m"), table}});
+        TableState s;
+        if (q.next()) {
+            s.printed = q.value(0).toBool();
+            s.lines = q.value(1).toInt();
+            s.queued = q.value(2).toInt();
+        }
+        return s;
+    }
+
+    QString pickTable() {
+        if (!o_.sharedTables.isEmpty() && (o_.tables.isEmpty() || rng_.bounded(5) == 0))
+            return o_.sharedTables.at(int(rng_.bounded(quint32(o_.sharedTables.size()))));
+        return o_.tables.at(int(rng_.bounded(quint32(o_.tables.size()))));
+    }
+
+    void step() {
+        const QString table = pickTable();
+        const TableState s = state(table);
+        if (s.lines == 0) {
+            timed(QStringLiteral("open"), [&] {
+                if (!openTable(db_, o_.hall, table, waiter_, 1 + int(rng_.bounded(4))).ok())
+                    ++figures_[QStringLiteral("open")].refused;
+            });
+            add(table);
+        } else if (s.printed && s.queued == 0) {
+            pay(table);
+        } else if (s.queued > 0 && (s.lines >= 3 || rng_.bounded(2) == 0)) {
+            send(table);
+        } else if (s.lines < 3 || (s.lines < 9 && rng_.bounded(10) < 6)) {
+            add(table);
+        } else if (s.queued > 0) {
+            send(table);
+        } else {
+            bill(table);
+        }
+    }
+
+    void refreshMap() {
+        timed(QStringLiteral("map"),
+              [&] { buildTableMap(db_, o_.hall, 10, QTime::currentTime()); });
+    }
+
+    void add(const QString &table) {
+        const quint32 way = rng_.bounded(100);
+        const QString seq = QString::number(++journalSeq_);
+        const auto begin = [&](const QString &items) {
+            journal_.write(QStringLiteral("A+\t%1\t%2\t%3\t%4").arg(seq, o_.hall, table, items));
+        };
+        bool added = false;
+        timed(QStringLiteral("add"), [&] {
+            const QDateTime now = QDateTime::currentDateTime();
+            if (way < 20) {
+                // A barcode scanned or a quick-sale number typed.
+                const QString entry =
+                    CodeEntries.at(int(rng_.bounded(quint32(CodeEntries.size()))));
+                const QList<sales::CodeEntryMatch> matches =
+                    sales::resolveCodeEntry(db_, sales::readScaleLayout(db_), entry);
+                if (matches.isEmpty())
+                    return;
+                QStringList items;
+                for (const sales::CodeEntryMatch &m : matches)
+                    items << m.item.code + QLatin1Char(':') + Decimal(1).plainText();
+                begin(items.join(QLatin1Char(',')));
+                for (const sales::CodeEntryMatch &m : matches)
+                    sales::addByQuickCode(db_, o_.hall, table, m.item, Decimal(1), waiter_, now);
+                added = true;
+                return;
+            }
+            const Product product = products_.at(int(rng_.bounded(quint32(products_.size()))));
+            const Decimal quantity(1 + int(rng_.bounded(2)));
+            sales::AddRequest r;
+            r.hall = o_.hall;
+            r.table = table;
+            r.quantity = quantity;
+            r.orderWaiter = waiter_;
+            r.now = now;
+            if (way < 45) {
+                // A code typed on the keypad.
+                const sales::ProductChoice choice =
+                    sales::lookupProductByCode(db_, o_.hall, product.code);
+                r.group = choice.group;
+                r.product = choice.name;
+            } else {
+                // A tile of the group's page.
+                r.group = product.group;
+                r.product = product.name;
+            }
+            if (way >= 85) {
+                const QList<sales::ExtraOption> extras = sales::groupExtras(db_, product.group) +
+                                                         sales::productExtras(db_, product.code);
+                if (!extras.isEmpty())
+                    r.extras = {extras.at(int(rng_.bounded(quint32(extras.size()))))};
+            }
+            begin(product.code + QLatin1Char(':') + quantity.plainText());
+            const Outcome<sales::AddResult> outcome = sales::addProduct(db_, r);
+            added = outcome.ok();
+            if (!added)
+                ++figures_[QStringLiteral("add")].refused;
+        });
+        journal_.write((added ? QStringLiteral("A=\t") : QStringLiteral("A!\t")) + seq);
+    }
+
+    // A send that dies between its printer taking the ticket and the queue row's deletion
+    // prints that ticket again next time: the journal marks such sends as in doubt.
+    void send(const QString &table) {
+        const QString seq = QString::number(++journalSeq_);
+        journal_.write(QStringLiteral("S+\t%1\t%2\t%3").arg(seq, o_.hall, table));
+        try {
+            timed(QStringLiteral("send"), [&] {
+                const sales::DispatchResult result =
+                    sales::dispatchTable(db_, o_.hall, table, QString(), o_.programDir, {});
+                figures_[QStringLiteral("send")].printerFailures += int(result.failures.size());
+            });
+        } catch (const db::Error &) {
+            journal_.write(QStringLiteral("S?\t") + seq);
+            throw;
+        }
+        journal_.write(QStringLiteral("S=\t") + seq);
+    }
+
+    void bill(const QString &table) {
+        timed(QStringLiteral("bill"), [&] {
+            Session session(db_, o_.terminal);
+            session.setHall(o_.hall);
+            session.setTable(table);
+            billing::BillOptions options;
+            options.programDir = o_.programDir;
+            const Outcome<billing::BillRun> run = billing::printBillNow(session, options);
+            if (!run.ok())
+                ++figures_[QStringLiteral("bill")].refused;
+            else if (!run.value->printed.ok)
+                ++figures_[QStringLiteral("bill")].printerFailures;
+        });
+    }
+
+    void pay(const QString &table) {
+        const QString seq = QString::number(++journalSeq_);
+        bool paid = false;
+        QString number;
+        timed(QStringLiteral("pay"), [&] {
+            Session session(db_, o_.terminal);
+            session.setHall(o_.hall);
+            session.setTable(table);
+            session.setCashier(Cashier);
+            const payment::TableBill bill = payment::readTableBill(db_, o_.hall, table);
+            if (!bill.found || !bill.printed || bill.lines.isEmpty()) {
+                ++figures_[QStringLiteral("pay")].refused;
+                return;
+            }
+            // Mixed: about half in cash, in whole lira, the rest by card.
+            const Decimal cash = (bill.subtotal / 2).round(0);
+            QList<payment::PaymentEntry> entries;
+            if (cash > Decimal())
+                entries.append({payment::kind::Cash, cash});
+            if (bill.subtotal - cash > Decimal())
+                entries.append({QStringLiteral("KREDI KARTI"), bill.subtotal - cash});
+            const payment::Account account = payment::accountOf(db_, bill.account);
+            if (payment::hesapAlRefusal(bill, account, entries)) {
+                ++figures_[QStringLiteral("pay")].refused;
+                return;
+            }
+            journal_.write(
+                QStringLiteral("P+\t%1\t%2\t%3\t%4\t%5")
+                    .arg(seq, o_.hall, table, bill.billText(), bill.subtotal.plainText()));
+            payment::Settlement settlement;
+            settlement.seen = bill.seen();
+            settlement.now = QDateTime::currentDateTime();
+            settlement.date = settlement.now.date();
+            const Outcome<payment::Settled> settled =
+                payment::hesapAl(session, settlement, entries);
+            paid = settled.ok();
+            if (!paid)
+                ++figures_[QStringLiteral("pay")].refused;
+            number = bill.billText();
+        });
+        if (!number.isEmpty())
+            journal_.write((paid ? QStringLiteral("P=\t") : QStringLiteral("P!\t")) + seq);
+    }
+
+    // After the day: every table that still owes a ticket sends it, printers all back.
+    void drain() {
+        QStringList owing;
+        QSqlQuery q = db::exec(db_,
+                               QStringLiteral("SELECT DISTINCT masa FROM Q_master_delete "
+                                              "WHERE hall_name = :h"),
+                               {{QStringLiteral("h"), o_.hall}});
+        while (q.next())
+            owing << q.value(0).toString();
+        for (const QString &table : owing)
+            send(table);
+    }
+
+    static qint64 peakMemoryKiB() {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return 0;
+    }
+
+    const WorkerOptions &o_;
+    QRandomGenerator rng_;
+    Journal journal_;
+    QString waiter_;
+    QSqlDatabase db_;
+    QList<Product> products_;
+    QMap<QString, Figures> figures_;
+    QString current_;
+    qint64 actions_ = 0;
+    qint64 journalSeq_ = 0;
+};
+
+} // namespace
+
+int runWorker(const WorkerOptions &options) {
+    Terminal terminal(options);
+    try {
+        terminal.run();
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "%s: gave up: %s\n", qPrintable(options.terminal), e.what());
+    }
+    std::printf("%s\n",
+                QJsonDocument(terminal.report()).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    return 0;
+}
+
+void exportTarget(const db::ConnectionSpec &target, QStringList &environment) {
+    const QStringList parts = {target.engine == db::Engine::PostgreSQL ? QStringLiteral("pg")
+                                                                       : QStringLiteral("sqlite"),
+                               target.host,
+                               QString::number(target.port),
+                               target.database,
+                               target.user,
+                               target.options};
+    environment << QStringLiteral("KAVRANO_BENCH_TARGET=") + parts.join(QLatin1Char('\x1f'))
+                << QStringLiteral("KAVRANO_BENCH_PASSWORD=") + target.password;
+}
+
+db::ConnectionSpec importTarget() {
+    const QStringList parts =
+        qEnvironmentVariable("KAVRANO_BENCH_TARGET").split(QLatin1Char('\x1f'));
+    db::ConnectionSpec target;
+    target.engine =
+        parts.value(0) == QLatin1String("pg") ? db::Engine::PostgreSQL : db::Engine::SQLite;
+    target.host = parts.value(1);
+    target.port = parts.value(2).toInt();
+    target.database = parts.value(3);
+    target.user = parts.value(4);
+    target.options = parts.value(5);
+    target.password = qEnvironmentVariable("KAVRANO_BENCH_PASSWORD");
+    return target;
+}
+
+} // namespace kavrano::bench
