@@ -26,9 +26,10 @@ namespace kavrano::bench {
 namespace {
 
 const QString Hall = QStringLiteral("SALON");
-const QStringList KindOrder = {QStringLiteral("open"), QStringLiteral("add"),
-                               QStringLiteral("send"), QStringLiteral("bill"),
-                               QStringLiteral("pay"),  QStringLiteral("map")};
+// "look" is a terminal reading a table's state before it chooses what to do there.
+const QStringList KindOrder = {
+    QStringLiteral("open"), QStringLiteral("add"), QStringLiteral("send"), QStringLiteral("bill"),
+    QStringLiteral("pay"),  QStringLiteral("map"), QStringLiteral("look")};
 
 QString terminalId(int n) {
     return QStringLiteral("T%1").arg(n);
@@ -98,7 +99,8 @@ double percentile(QList<double> values, double p) {
 }
 
 struct KindFigures {
-    QList<double> ms; // warm
+    QList<double> ms;    // warm
+    QList<double> ownMs; // warm, on tables only one terminal works
     int cold = 0;
     qint64 statements = 0;
     int refused = 0;
@@ -208,9 +210,9 @@ private:
                     --running_;
                     if (!drain && live_.value(n) == process)
                         live_.remove(n);
-                    if (status == QProcess::NormalExit && code == 0)
-                        collect(process->readAllStandardOutput());
-                    else if (!killed_.contains(process))
+                    // The last whole report; a killed terminal's is a few seconds old.
+                    collect(process->readAllStandardOutput());
+                    if ((status != QProcess::NormalExit || code != 0) && !killed_.contains(process))
                         ++crashed_;
                     // A killed terminal is started again, as a waiter would restart it.
                     if (killed_.contains(process) &&
@@ -224,7 +226,10 @@ private:
     }
 
     void collect(const QByteArray &output) {
-        const QJsonObject r = QJsonDocument::fromJson(output.trimmed().split('\n').last()).object();
+        const qsizetype end = output.lastIndexOf('\n');
+        if (end < 0)
+            return;
+        const QJsonObject r = QJsonDocument::fromJson(output.left(end).split('\n').last()).object();
         peakKiB_ = std::max(peakKiB_, r.value(QStringLiteral("peakKiB")).toInteger());
         const QJsonObject kinds = r.value(QStringLiteral("kinds")).toObject();
         for (auto it = kinds.begin(); it != kinds.end(); ++it) {
@@ -232,6 +237,8 @@ private:
             KindFigures &f = figures_[it.key()];
             for (const QJsonValue v : k.value(QStringLiteral("ms")).toArray())
                 f.ms.append(v.toDouble());
+            for (const QJsonValue v : k.value(QStringLiteral("ownMs")).toArray())
+                f.ownMs.append(v.toDouble());
             for (const QJsonValue v : k.value(QStringLiteral("coldMs")).toArray()) {
                 cold_.append(v.toDouble());
                 ++f.cold;
@@ -325,16 +332,17 @@ private:
                     static_cast<long long>(actions), double(actions) * 1000 / dayMs,
                     busy + idle > 0 ? 100 * idle / (busy + idle) : 0, double(peakKiB_) / 1024,
                     crashed_);
-        std::printf("%-6s %8s %10s %9s %11s %8s %7s %9s\n", "action", "count", "median ms",
-                    "p99 ms", "statements", "refused", "errors", "printer!");
+        std::printf("%-6s %8s %10s %9s %9s %11s %8s %7s %9s\n", "action", "count", "median ms",
+                    "p99 ms", "p99 own", "statements", "refused", "errors", "printer!");
         for (const QString &kind : KindOrder) {
             const KindFigures f = figures_.value(kind);
-            std::printf(
-                "%-6s %8lld %10.2f %9.2f %11.1f %8d %7d %9d\n", qPrintable(kind),
-                static_cast<long long>(f.ms.size()), percentile(f.ms, 0.5), percentile(f.ms, 0.99),
-                f.ms.isEmpty() && f.cold == 0 ? 0.0
-                                              : double(f.statements) / double(f.ms.size() + f.cold),
-                f.refused, f.errors, f.printerFailures);
+            std::printf("%-6s %8lld %10.2f %9.2f %9.2f %11.1f %8d %7d %9d\n", qPrintable(kind),
+                        static_cast<long long>(f.ms.size()), percentile(f.ms, 0.5),
+                        percentile(f.ms, 0.99), percentile(f.ownMs, 0.99),
+                        f.ms.isEmpty() && f.cold == 0
+                            ? 0.0
+                            : double(f.statements) / double(f.ms.size() + f.cold),
+                        f.refused, f.errors, f.printerFailures);
         }
         std::printf("first action of a kind on a new connection (not above): %lld, median %.2f "
                     "ms, p99 %.2f ms\n",

@@ -39,6 +39,7 @@ const QStringList CodeEntries = {QStringLiteral("8690000000011"),
 struct Figures {
     QList<double> ms;
     QList<double> coldMs;
+    QList<double> ownMs; // warm, on tables no other terminal works
     bool warm = false;
     quint64 statements = 0;
     int refused = 0;
@@ -93,7 +94,14 @@ public:
         }
         if (o_.thinkMs > 0) // the terminals were not all switched on at the same moment
             QThread::msleep(ulong(rng_.bounded(quint32(o_.thinkMs) + 1)));
+        QElapsedTimer sinceReport;
+        sinceReport.start();
         while (QDateTime::currentDateTime() < o_.deadline) {
+            // Figures so far, now and then: a terminal that is killed still counts what it did.
+            if (sinceReport.elapsed() >= 2000) {
+                printReport();
+                sinceReport.restart();
+            }
             try {
                 if (actions_ % 10 == 0)
                     refreshMap();
@@ -111,17 +119,25 @@ public:
         }
     }
 
+    void printReport() const {
+        std::printf("%s\n", QJsonDocument(report()).toJson(QJsonDocument::Compact).constData());
+        std::fflush(stdout);
+    }
+
     QJsonObject report() const {
         QJsonObject kinds;
         for (auto it = figures_.cbegin(); it != figures_.cend(); ++it) {
-            QJsonArray ms, coldMs;
+            QJsonArray ms, coldMs, ownMs;
             for (double v : it->ms)
                 ms.append(v);
             for (double v : it->coldMs)
                 coldMs.append(v);
+            for (double v : it->ownMs)
+                ownMs.append(v);
             kinds.insert(it.key(),
                          QJsonObject{{QStringLiteral("ms"), ms},
                                      {QStringLiteral("coldMs"), coldMs},
+                                     {QStringLiteral("ownMs"), ownMs},
                                      {QStringLiteral("statements"), qint64(it->statements)},
                                      {QStringLiteral("refused"), it->refused},
                                      {QStringLiteral("errors"), it->errors},
@@ -171,13 +187,16 @@ private:
         Figures &f = figures_[kind];
         // The first of each kind on a new connection pays for the server's catalog caches and
         // the driver's set-up: kept apart, as a terminal does it once a day.
-        (f.warm ? f.ms : f.coldMs).append(double(timer.nsecsElapsed()) / 1e6);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        (f.warm ? f.ms : f.coldMs).append(ms);
+        if (f.warm && !sharedTable_)
+            f.ownMs.append(ms);
         f.warm = true;
         f.statements += db::statementCount() - before;
     }
 
     TableState state(const QString &table) {
-        current_ = QStringLiteral("state");
+        current_ = QStringLiteral("look");
         QSqlQuery q = db::exec(
             db_,
             QStringLiteral("SELECT t.adisyaz, (SELECT count(*) FROM Q_master_detay d WHERE "
@@ -202,6 +221,7 @@ private:
 
     void step() {
         const QString table = pickTable();
+        sharedTable_ = o_.sharedTables.contains(table);
         const TableState s = state(table);
         if (s.lines == 0) {
             timed(QStringLiteral("open"), [&] {
@@ -396,6 +416,7 @@ private:
     QMap<QString, Figures> figures_;
     QString current_;
     qint64 actions_ = 0;
+    bool sharedTable_ = false;
     qint64 journalSeq_ = 0;
 };
 
@@ -408,9 +429,7 @@ int runWorker(const WorkerOptions &options) {
     } catch (const db::Error &e) {
         std::fprintf(stderr, "%s: gave up: %s\n", qPrintable(options.terminal), e.what());
     }
-    std::printf("%s\n",
-                QJsonDocument(terminal.report()).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
+    terminal.printReport();
     return 0;
 }
 
