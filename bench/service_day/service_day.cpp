@@ -310,9 +310,10 @@ private:
     void report(double dayMs, CpuTimes before, CpuTimes after, const PrinterJobs &jobs,
                 const QList<Check> &checks) {
         const char *engine = engine_ == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
-        qint64 actions = 0;
-        for (const KindFigures &f : std::as_const(figures_))
-            actions += f.ms.size() + f.cold;
+        qint64 actions = 0; // what people do; the looks before them are not counted
+        for (auto it = figures_.cbegin(); it != figures_.cend(); ++it)
+            if (it.key() != QLatin1String("look"))
+                actions += it->ms.size() + it->cold;
         const double busy = double(after.busy - before.busy);
         const double idle = double(after.idle - before.idle);
         QStringList faults;

@@ -222,7 +222,8 @@ private:
     void step() {
         const QString table = pickTable();
         sharedTable_ = o_.sharedTables.contains(table);
-        const TableState s = state(table);
+        TableState s;
+        timed(QStringLiteral("look"), [&] { s = state(table); });
         if (s.lines == 0) {
             timed(QStringLiteral("open"), [&] {
                 if (!openTable(db_, o_.hall, table, waiter_, 1 + int(rng_.bounded(4))).ok())
