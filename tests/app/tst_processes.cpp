@@ -98,7 +98,8 @@ void ProcessesTest::secondCopyLeavesFirstRunning() {
 
     // Another terminal on the same machine runs beside it.
     QProcess other;
-    QVERIFY(startHolding(other, scratch.dir(), terminal + QStringLiteral("-b")));
+    QVERIFY2(startHolding(other, scratch.dir(), terminal + QStringLiteral("-b")),
+             other.readAllStandardError().constData());
     other.kill();
     other.waitForFinished();
 
