@@ -32,8 +32,9 @@ db::Binds tableKey(const QString &hall, const QString &table) {
     return {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}};
 }
 
-// The header row is the table's lock: two terminals dispatching one table take turns, so
-// each queued row is printed once. SQLite's BEGIN IMMEDIATE already serialises.
+// The header row is the table's lock while a terminal reads and claims queue rows; the
+// printing itself happens outside it (see dispatchDepartment). SQLite's BEGIN IMMEDIATE
+// already serialises.
 struct Header {
     QString waiter;
     Decimal pax;
@@ -74,9 +75,10 @@ qint64 wholeNumber(const QVariant &value) {
 
 // New items (returns = false) or returned items of one department, in group order.
 QList<QueueRow> queueRows(const QSqlDatabase &db, const QString &hall, const QString &table,
-                          const QString &department, bool returns) {
+                          const QString &department, bool returns, const QDateTime &staleBefore) {
     db::Binds binds = tableKey(hall, table);
     binds.insert(QStringLiteral("dep"), department);
+    binds.insert(QStringLiteral("stale"), db::dateTimeText(staleBefore));
     QSqlQuery q = db::exec(
         db,
         QStringLiteral("SELECT QT_ID, ReceteAdi, adet, ozellik, articel_id, sil FROM "
@@ -84,7 +86,8 @@ QList<QueueRow> queueRows(const QSqlDatabase &db, const QString &hall, const QSt
                        "AND ") +
             (returns ? QStringLiteral("iade = 1")
                      : QStringLiteral("gndr = 'gonder' AND coalesce(iade, 0) = 0")) +
-            QStringLiteral(" ORDER BY articel_id, QT_ID"),
+            QStringLiteral(" AND (yaziliyor IS NULL OR yaziliyor < :stale) ORDER BY articel_id, "
+                           "QT_ID"),
         binds);
     QList<QueueRow> rows;
     while (q.next()) {
@@ -116,6 +119,17 @@ void keepWorkFile(const QString &programDir, const char *name, const QByteArray 
         file.write(bytes);
 }
 
+// A claim older than this belongs to a terminal that died while printing: longer than a
+// printer port can take (connect, write and close timeouts), so a live claim is never taken.
+constexpr int ClaimTimeoutSeconds = 60;
+
+// Claims the rows for this terminal's ticket, or gives them back after a failed print.
+void setClaim(const QSqlDatabase &db, const QList<QueueRow> &rows, const QVariant &moment) {
+    for (const QueueRow &row : rows)
+        db::exec(db, QStringLiteral("UPDATE Q_master_delete SET yaziliyor = :t WHERE QT_ID = :id"),
+                 {{QStringLiteral("t"), moment}, {QStringLiteral("id"), row.item.queueId}});
+}
+
 // Forgets the rows a printed ticket carried and marks their order lines sent.
 void forgetPrinted(const QSqlDatabase &db, const QString &hall, const QString &table,
                    const QList<QueueRow> &rows) {
@@ -145,8 +159,11 @@ QList<TicketItem> itemsOf(const QList<QueueRow> &rows) {
 
 enum class Kind { Order, Cancel };
 
-// One department's ticket of one kind: read under the table's lock, printed, and forgotten
-// only when the printer took it. A failed print rolls back to the rows as they were.
+// One department's ticket of one kind. The rows are read and claimed under the table's lock,
+// printed with no lock held (a stalled printer holds up nobody else: on SQLite the lock is the
+// whole database's), then forgotten; a failed print gives them back. Another terminal skips
+// claimed rows, so each is printed once; a terminal that dies while printing leaves a claim
+// that goes stale, and the ticket is printed at a later send (at least once, never lost).
 void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QString &table,
                         const QString &tableWaiter, const QString &programDir, const Route &route,
                         Kind kind, const QDateTime &now, DispatchResult &result) {
@@ -155,40 +172,51 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
     for (const DispatchFailure &failure : std::as_const(result.failures))
         if (failure.printer == route.path)
             return;
-    db::Transaction tx(db);
-    const Header header = lockHeader(db, hall, table);
-    const QList<QueueRow> rows = queueRows(db, hall, table, route.department, kind == Kind::Cancel);
-    if (rows.isEmpty())
-        return;
+    const QDateTime claimed = QDateTime::currentDateTime();
+    QList<QueueRow> rows;
     QByteArray bytes;
     const char *workFile = nullptr;
-    if (kind == Kind::Order) {
-        OrderTicket ticket{
-            hall,       table,        lineWaiter(db, rows.first().batch), now.toString(TimeFormat),
-            header.pax, itemsOf(rows)};
-        bytes = orderTicketBytes(ticket);
-        workFile = OrderTicketFile;
-    } else {
-        CancelTicket ticket{hall,
-                            table,
-                            tableWaiter.isEmpty() ? header.waiter : tableWaiter,
-                            now.toString(DateFormat),
-                            now.toString(TimeFormat),
-                            itemsOf(rows)};
-        bytes = cancelTicketBytes(ticket);
-        workFile = CancelTicketFile;
+    {
+        db::Transaction tx(db);
+        const Header header = lockHeader(db, hall, table);
+        rows = queueRows(db, hall, table, route.department, kind == Kind::Cancel,
+                         claimed.addSecs(-ClaimTimeoutSeconds));
+        if (rows.isEmpty())
+            return;
+        if (kind == Kind::Order) {
+            OrderTicket ticket{hall,
+                               table,
+                               lineWaiter(db, rows.first().batch),
+                               now.toString(TimeFormat),
+                               header.pax,
+                               itemsOf(rows)};
+            bytes = orderTicketBytes(ticket);
+            workFile = OrderTicketFile;
+        } else {
+            CancelTicket ticket{hall,
+                                table,
+                                tableWaiter.isEmpty() ? header.waiter : tableWaiter,
+                                now.toString(DateFormat),
+                                now.toString(TimeFormat),
+                                itemsOf(rows)};
+            bytes = cancelTicketBytes(ticket);
+            workFile = CancelTicketFile;
+        }
+        setClaim(db, rows, db::dateTimeText(claimed));
+        tx.commit();
     }
     keepWorkFile(programDir, workFile, bytes);
-    // Forgotten before printing, committed after: a terminal that dies between its printer
-    // taking the ticket and the commit (which prints the ticket again) has only the commit
-    // left to do. A failed print rolls the forgetting back.
-    forgetPrinted(db, hall, table, rows);
     const PrintResult printed = PrinterPort::resolve(route.path, programDir).print(bytes);
+    db::Transaction tx(db);
+    if (printed.ok)
+        forgetPrinted(db, hall, table, rows);
+    else
+        setClaim(db, rows, QVariant(QMetaType(QMetaType::QString)));
+    tx.commit();
     if (!printed.ok) {
         result.failures.append({route.department, route.path, printed.message});
         return;
     }
-    tx.commit();
     if (!result.printed.contains(route.department))
         result.printed.append(route.department);
 }

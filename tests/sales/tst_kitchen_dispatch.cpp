@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -169,6 +171,8 @@ private slots:
     void discardPrintsNothing();
     void twoTerminalsPrintEachTicketOnce_data() { test::addEngineRows(); }
     void twoTerminalsPrintEachTicketOnce();
+    void printingHoldsNoLock_data() { test::addEngineRows(); }
+    void printingHoldsNoLock();
     void sendCommand_data();
     void sendCommand();
     void foodCopy_data();
@@ -284,6 +288,70 @@ void KitchenDispatchTest::twoTerminalsPrintEachTicketOnce() {
         QCOMPARE(fileBytes(f.printerFile(department)), f.expected(department));
         QCOMPARE(f.queued(department), 0);
     }
+}
+
+// A kitchen printer that takes the connection and does not read: while the ticket waits on
+// it, other terminals work on (on SQLite too, where the table's lock is the database's), and
+// one sending the same table does not print the rows being printed.
+void KitchenDispatchTest::printingHoldsNoLock() {
+    QFETCH(Engine, engine);
+    Fixture f(engine);
+    if (QTest::currentTestFailed())
+        return;
+    QTcpServer kitchenPrinter;
+    QVERIFY(kitchenPrinter.listen(QHostAddress::LocalHost, 0));
+    kitchenPrinter.pauseAccepting(); // the system accepts and buffers; nobody reads
+    f.route(kitchen, QStringLiteral("127.0.0.1:%1").arg(kitchenPrinter.serverPort()));
+
+    std::atomic<bool> printing{true};
+    QString failure;
+    std::thread first([&] {
+        QString connection;
+        {
+            const QSqlDatabase db = f.scratch.openAnother(QStringLiteral("first"));
+            connection = db.connectionName();
+            DispatchOptions options;
+            options.now = now;
+            const DispatchResult result =
+                dispatchTable(db, hall, table, QString(), f.programDir.path(), options);
+            if (!result.ok())
+                failure = result.failureMessage(table).text();
+            printing = false;
+        }
+        QSqlDatabase::removeDatabase(connection);
+    });
+    const QSqlDatabase other = f.scratch.openAnother(QStringLiteral("other"));
+    QTRY_VERIFY(db::scalar(other, QStringLiteral("SELECT count(*) FROM Q_master_delete WHERE "
+                                                 "yaziliyor IS NOT NULL"))
+                    .toInt() > 0);
+    AddRequest r;
+    r.hall = hall;
+    r.table = QStringLiteral("6");
+    r.group = QStringLiteral("ÇORBALAR");
+    r.product = QStringLiteral("Mercimek Çorbası");
+    r.quantity = Decimal(1);
+    r.now = now;
+    QVERIFY(addProduct(other, r).ok());
+    DispatchOptions options;
+    options.now = now;
+    const DispatchResult second =
+        dispatchTable(other, hall, table, QString(), f.programDir.path(), options);
+    const bool stillPrinting = printing;
+    first.join();
+    QVERIFY2(stillPrinting, "the other terminal waited for the printer");
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(!second.printed.contains(kitchen));
+
+    // The printer gets round to it: the ticket arrives once, and nothing is owed.
+    QByteArray received;
+    kitchenPrinter.resumeAccepting();
+    QTRY_VERIFY(kitchenPrinter.hasPendingConnections() || kitchenPrinter.waitForNewConnection(100));
+    QTcpSocket *socket = kitchenPrinter.nextPendingConnection();
+    QVERIFY(socket);
+    QTRY_VERIFY((received += socket->readAll()).size() >= f.expected(kitchen).size());
+    QCOMPARE(received, f.expected(kitchen));
+    QVERIFY(!kitchenPrinter.hasPendingConnections());
+    QCOMPARE(f.queued(kitchen), 0);
 }
 
 void KitchenDispatchTest::sendCommand_data() {
