@@ -284,10 +284,15 @@ void KitchenDispatchTest::twoTerminalsPrintEachTicketOnce() {
     a.join();
     b.join();
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-    for (const QString &department : {kitchen, bar}) {
-        QCOMPARE(fileBytes(f.printerFile(department)), f.expected(department));
+    // Each ticket once; the bar's order and cancellation tickets may come from different
+    // terminals, in either order.
+    QCOMPARE(fileBytes(f.printerFile(kitchen)), f.expected(kitchen));
+    const QByteArray barBytes = fileBytes(f.printerFile(bar));
+    const QByteArray order = orderTicketBytes(f.barTicket);
+    const QByteArray cancel = cancelTicketBytes(f.barCancel);
+    QVERIFY2(barBytes == order + cancel || barBytes == cancel + order, barBytes.constData());
+    for (const QString &department : {kitchen, bar})
         QCOMPARE(f.queued(department), 0);
-    }
 }
 
 // A kitchen printer that takes the connection and does not read: while the ticket waits on
