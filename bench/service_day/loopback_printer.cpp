@@ -66,18 +66,4 @@ void LoopbackPrinter::accept() {
     }
 }
 
-QString faultName(LoopbackPrinter::Fault fault) {
-    switch (fault) {
-    case LoopbackPrinter::Fault::None:
-        return QStringLiteral("none");
-    case LoopbackPrinter::Fault::Refuses:
-        return QStringLiteral("refuses");
-    case LoopbackPrinter::Fault::Stalls:
-        return QStringLiteral("stalls");
-    case LoopbackPrinter::Fault::Drops:
-        return QStringLiteral("drops");
-    }
-    return {};
-}
-
 } // namespace kavrano::bench

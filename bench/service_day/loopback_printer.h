@@ -43,6 +43,4 @@ private:
     int open_ = 0;
 };
 
-QString faultName(LoopbackPrinter::Fault fault);
-
 } // namespace kavrano::bench
