@@ -73,22 +73,32 @@ qint64 wholeNumber(const QVariant &value) {
     return std::llround(Decimal::fromVariantOr(value).toDouble());
 }
 
-// New items (returns = false) or returned items of one department, in group order.
-QList<QueueRow> queueRows(const QSqlDatabase &db, const QString &hall, const QString &table,
-                          const QString &department, bool returns, const QDateTime &staleBefore) {
+// The unclaimed (or stale) queue rows of one department: new items (returns = false) or
+// returned ones. Binds :h, :m, :dep and :stale.
+QString queueCondition(bool returns) {
+    return QStringLiteral("hall_name = :h AND masa = :m AND department = :dep AND ") +
+           (returns ? QStringLiteral("iade = 1")
+                    : QStringLiteral("gndr = 'gonder' AND coalesce(iade, 0) = 0")) +
+           QStringLiteral(" AND (yaziliyor IS NULL OR yaziliyor < :stale)");
+}
+
+db::Binds queueBinds(const QString &hall, const QString &table, const QString &department,
+                     const QDateTime &staleBefore) {
     db::Binds binds = tableKey(hall, table);
     binds.insert(QStringLiteral("dep"), department);
     binds.insert(QStringLiteral("stale"), db::dateTimeText(staleBefore));
-    QSqlQuery q = db::exec(
-        db,
-        QStringLiteral("SELECT QT_ID, ReceteAdi, adet, ozellik, articel_id, sil FROM "
-                       "Q_master_delete WHERE hall_name = :h AND masa = :m AND department = :dep "
-                       "AND ") +
-            (returns ? QStringLiteral("iade = 1")
-                     : QStringLiteral("gndr = 'gonder' AND coalesce(iade, 0) = 0")) +
-            QStringLiteral(" AND (yaziliyor IS NULL OR yaziliyor < :stale) ORDER BY articel_id, "
-                           "QT_ID"),
-        binds);
+    return binds;
+}
+
+// Those rows in group order.
+QList<QueueRow> queueRows(const QSqlDatabase &db, const QString &hall, const QString &table,
+                          const QString &department, bool returns, const QDateTime &staleBefore) {
+    QSqlQuery q =
+        db::exec(db,
+                 QStringLiteral("SELECT QT_ID, ReceteAdi, adet, ozellik, articel_id, sil "
+                                "FROM Q_master_delete WHERE ") +
+                     queueCondition(returns) + QStringLiteral(" ORDER BY articel_id, QT_ID"),
+                 queueBinds(hall, table, department, staleBefore));
     QList<QueueRow> rows;
     while (q.next()) {
         QueueRow row;
@@ -123,11 +133,25 @@ void keepWorkFile(const QString &programDir, const char *name, const QByteArray 
 // printer port can take (connect, write and close timeouts), so a live claim is never taken.
 constexpr int ClaimTimeoutSeconds = 60;
 
-// Claims the rows for this terminal's ticket, or gives them back after a failed print.
-void setClaim(const QSqlDatabase &db, const QList<QueueRow> &rows, const QVariant &moment) {
+// Claims the rows queueRows just read, in one statement: every writer of a table's queue holds
+// the table's lock, as the caller does, so the same condition finds the same rows.
+void claimRows(const QSqlDatabase &db, const QString &hall, const QString &table,
+               const QString &department, bool returns, const QDateTime &staleBefore,
+               const QDateTime &claimed) {
+    db::Binds binds = queueBinds(hall, table, department, staleBefore);
+    binds.insert(QStringLiteral("t"), db::dateTimeText(claimed));
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_delete SET yaziliyor = :t WHERE ") +
+                 queueCondition(returns),
+             binds);
+}
+
+// Gives the rows back after a failed print.
+void releaseRows(const QSqlDatabase &db, const QList<QueueRow> &rows) {
     for (const QueueRow &row : rows)
-        db::exec(db, QStringLiteral("UPDATE Q_master_delete SET yaziliyor = :t WHERE QT_ID = :id"),
-                 {{QStringLiteral("t"), moment}, {QStringLiteral("id"), row.item.queueId}});
+        db::exec(db,
+                 QStringLiteral("UPDATE Q_master_delete SET yaziliyor = NULL WHERE QT_ID = :id"),
+                 {{QStringLiteral("id"), row.item.queueId}});
 }
 
 // Forgets the rows a printed ticket carried and marks their order lines sent.
@@ -173,14 +197,15 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
         if (failure.printer == route.path)
             return;
     const QDateTime claimed = QDateTime::currentDateTime();
+    const QDateTime staleBefore = claimed.addSecs(-ClaimTimeoutSeconds);
+    const bool returns = kind == Kind::Cancel;
     QList<QueueRow> rows;
     QByteArray bytes;
     const char *workFile = nullptr;
     {
         db::Transaction tx(db);
         const Header header = lockHeader(db, hall, table);
-        rows = queueRows(db, hall, table, route.department, kind == Kind::Cancel,
-                         claimed.addSecs(-ClaimTimeoutSeconds));
+        rows = queueRows(db, hall, table, route.department, returns, staleBefore);
         if (rows.isEmpty())
             return;
         if (kind == Kind::Order) {
@@ -202,7 +227,11 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
             bytes = cancelTicketBytes(ticket);
             workFile = CancelTicketFile;
         }
-        setClaim(db, rows, db::dateTimeText(claimed));
+        // A claim lost with a crashed server only means the rows may print again: it need not
+        // wait for the disk, only the forgetting after the print must.
+        if (db::engineOf(db) == db::Engine::PostgreSQL)
+            db::exec(db, QStringLiteral("SET LOCAL synchronous_commit TO OFF"));
+        claimRows(db, hall, table, route.department, returns, staleBefore, claimed);
         tx.commit();
     }
     keepWorkFile(programDir, workFile, bytes);
@@ -211,7 +240,7 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
     if (printed.ok)
         forgetPrinted(db, hall, table, rows);
     else
-        setClaim(db, rows, QVariant(QMetaType(QMetaType::QString)));
+        releaseRows(db, rows);
     tx.commit();
     if (!printed.ok) {
         result.failures.append({route.department, route.path, printed.message});
