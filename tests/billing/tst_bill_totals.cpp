@@ -634,12 +634,7 @@ void BillTotalsTest::verbs() {
     servis_auto(scratch.db(), hall, table);
     scratch.writeConnectionFile();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (engine == Engine::PostgreSQL) {
-        const db::ConnectionSpec server = test::postgresServer();
-        env.insert(QStringLiteral("KAVRANO_DB_USER"), server.user);
-        env.insert(QStringLiteral("KAVRANO_DB_PASSWORD"), server.password);
-    }
+    QProcessEnvironment env = test::programEnvironment(engine);
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(KAVRANOCTL_BIN),

@@ -1,10 +1,10 @@
 // "kavranoctl pay": settles like "Hesap Al", with the exit codes of the command line.
 #include "tests/payment/settlement_fixture.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -18,9 +18,9 @@ struct CliCase {
     QStringList arguments{};
     bool registerOutOfUse = false; // a fiscal register whose bridge reports it unusable
     int exitCode = 0;
-    QString message{};   // standard error of a refusal
-    QString cashDesk{};  // HESADI of the cash rows
-    QString usedAfter{}; // Ahmet Yılmaz's used credit
+    QString message{};           // standard error of a refusal
+    QString cashDesk{};          // HESADI of the cash rows
+    QString usedAfter{};         // Ahmet Yılmaz's used credit
     bool closingReceipt = false; // the hall prints one after the settlement
 };
 
@@ -91,12 +91,7 @@ void VerbPayTest::pay() {
                  {{QStringLiteral("on"), true}, {QStringLiteral("h"), Hall}});
     f.scratch.writeConnectionFile();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (engine == Engine::PostgreSQL) {
-        const db::ConnectionSpec server = test::postgresServer();
-        env.insert(QStringLiteral("KAVRANO_DB_USER"), server.user);
-        env.insert(QStringLiteral("KAVRANO_DB_PASSWORD"), server.password);
-    }
+    QProcessEnvironment env = test::programEnvironment(engine);
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(

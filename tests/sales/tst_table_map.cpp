@@ -311,13 +311,8 @@ void TableMapTest::mapCommand() {
     addUnsent(db, QStringLiteral("SALON"), QStringLiteral("2"));
     scratch.writeConnectionFile();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = test::programEnvironment(engine);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("tr_TR.UTF-8"));
-    if (engine == Engine::PostgreSQL) {
-        const db::ConnectionSpec server = test::postgresServer();
-        env.insert(QStringLiteral("KAVRANO_DB_USER"), server.user);
-        env.insert(QStringLiteral("KAVRANO_DB_PASSWORD"), server.password);
-    }
     auto run = [&](const QString &hall) {
         QProcess process;
         process.setProcessEnvironment(env);
