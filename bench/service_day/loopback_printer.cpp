@@ -1,6 +1,7 @@
 #include "bench/service_day/loopback_printer.h"
 
 #include <QTcpSocket>
+#include <cstdio>
 #include <sys/socket.h>
 
 namespace kavrano::bench {
@@ -24,8 +25,11 @@ QString LoopbackPrinter::address() const {
 void LoopbackPrinter::setFault(Fault fault) {
     if (fault == fault_)
         return;
-    if (fault_ == Fault::Refuses)
-        start(); // the same port again (the server sets SO_REUSEADDR)
+    // The same port again (the server sets SO_REUSEADDR); should another program have taken it,
+    // the printer stays away and what it is owed stays owed, which the checks allow.
+    if (fault_ == Fault::Refuses && !start())
+        std::fprintf(stderr, "service_day: printer %s could not listen again on port %u\n",
+                     qPrintable(name_), unsigned(port_));
     if (fault_ == Fault::Stalls)
         server_.resumeAccepting();
     fault_ = fault;

@@ -158,7 +158,8 @@ public:
         int violations = 0;
         for (const Check &c : checks)
             violations += c.fault ? c.violations : 0;
-        return violations;
+        // A terminal that died of itself, not of a fault the harness injected, is a fault too.
+        return violations + crashed_;
     }
 
 private:
