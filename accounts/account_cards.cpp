@@ -12,10 +12,6 @@ namespace {
 
 const QString Attention = QStringLiteral("D I K K A T ...");
 
-QString forUpdate(const QSqlDatabase &db) {
-    return db::engineOf(db) == db::Engine::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
-}
-
 QVariant dateOrNull(const QDateTime &moment) {
     return moment.isValid() ? QVariant(db::dateTimeText(moment)) : QVariant();
 }
@@ -195,7 +191,7 @@ std::optional<Refusal> deleteCard(const QSqlDatabase &db, qint64 id) {
     db::Transaction tx(db);
     const QVariant balance = db::scalar(
         db,
-        QStringLiteral("SELECT Bakiye FROM Q_Customer WHERE CARIHESAP_ID = :id") + forUpdate(db),
+        QStringLiteral("SELECT Bakiye FROM Q_Customer WHERE CARIHESAP_ID = :id") + db::lockClause(db),
         {{QStringLiteral("id"), id}});
     if (!balance.isValid())
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "app/single_instance.h"
 #include "app/splash.h"
 #include "app/terminal_id.h"
+#include "common/driver_messages.h"
 #include "common/session.h"
 #include "common/widgets/background_work.h"
 #include "common/widgets/task_dialog.h"
@@ -45,6 +46,7 @@ static void fillScreen(QWidget &screen) {
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
+    db::silenceDriverNoise();
     QApplication::setApplicationName(QStringLiteral("Kavrano"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavrano"));
 

@@ -7,7 +7,7 @@
 //   payment [SETTLEMENTS] [--pg "host=127.0.0.1 port=54329 user=postgres"]
 //   (default 50 settlements per table size and engine)
 #include "common/database.h"
-#include "payment/settlement.h"
+#include "payment/pay_flow.h"
 #include "schema/demo_restaurant.h"
 #include "schema/schema_source.h"
 #include "tests/fixtures/scratch_database.h"

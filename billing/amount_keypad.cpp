@@ -1,5 +1,7 @@
 #include "billing/amount_keypad.h"
 
+#include "common/figure_range.h"
+
 #include "common/keypad_entry.h"
 
 #include <stdexcept>
@@ -38,6 +40,11 @@ QString amountCaption(int mode) {
 
 std::optional<Refusal> checkAmount(int mode, Decimal value, const AmountLimits &limits) {
     const Decimal zero;
+    // Beyond what every engine stores exactly, whatever the mode.
+    if (std::optional<Refusal> tooLarge =
+            figureRefusal(Figure::Amount, value.abs(), QStringLiteral("Tutar"));
+        tooLarge && value.abs().round(4) == value.abs())
+        return tooLarge;
     switch (mode) {
     case amount::DiscountAmount:
         if (value < zero)

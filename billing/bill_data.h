@@ -11,7 +11,7 @@
 namespace kavrano::billing {
 
 // One printed line: the table's lines grouped by product name and unit price.
-struct BillLine {
+struct PrintedLine {
     QString product;  // ReceteAdi
     Decimal quantity; // sum of adet
     Decimal price;    // bfiyat
@@ -67,7 +67,7 @@ struct BillData {
     Decimal coverCharge;     // kuv_tut
     Decimal covers;          // pax
 
-    QList<BillLine> lines;
+    QList<PrintedLine> lines;
     std::optional<BillCustomer> customer; // the card of the main screen's account, when found
     QList<BillRate> rates;                // today's rates, any order
     QList<BillVatGroup> vatGroups;

@@ -185,7 +185,7 @@ QByteArray reference(const BillData &b, const QLocale &locale) {
     l.text(Dashes);
     l.text(columnHeader(QStringLiteral("URUN ADI          ADET B.FIYAT"), QStringLiteral("TUTAR")));
     l.text(Dashes);
-    for (const BillLine &line : b.lines)
+    for (const PrintedLine &line : b.lines)
         l.text(itemName(line.product, 20, 21) + l.amount(line.quantity) + QLatin1Char(' ') +
                field(l.amount(line.price), 6) + field(l.amount(line.amount), 9));
     l.text(Dashes);
@@ -245,7 +245,7 @@ QByteArray english(const BillData &b, const QLocale &locale) {
 
     l.text(columnHeader(QStringLiteral("ITEM              PIECE"), QStringLiteral("AMOUNT")));
     l.text(Divider);
-    for (const BillLine &line : b.lines)
+    for (const PrintedLine &line : b.lines)
         l.text(itemName(line.product, 20, 21) + field(l.amount(line.quantity), 3) +
                field(l.amount(line.amount), 18));
     l.text(Divider);
@@ -317,7 +317,7 @@ QByteArray compact(const BillData &b, const QLocale &locale, bool star) {
 
     l.text(columnHeader(QStringLiteral("URUN ADI              ADET"), QStringLiteral("TUTAR")));
     l.text(Divider);
-    for (const BillLine &line : b.lines)
+    for (const PrintedLine &line : b.lines)
         l.text(itemName(line.product, star ? 19 : 20, star ? 20 : 21) +
                field(l.plain(line.quantity), 3) + field(l.amount(line.amount), 18));
     l.text(Divider);
@@ -365,7 +365,7 @@ QByteArray wide(const BillData &b, const QLocale &locale) {
     l.text(columnHeader(QStringLiteral("URUN ADI                   ADET"),
                         QStringLiteral("           TUTAR")));
     l.text(items);
-    for (const BillLine &line : b.lines)
+    for (const PrintedLine &line : b.lines)
         l.text(itemName(line.product, 25, 26) + field(l.amount(line.quantity), 3) +
                field(l.amount(line.amount), 18));
     l.text(items);
@@ -413,7 +413,7 @@ QByteArray narrow(const BillData &b, const QLocale &locale, bool epson) {
 
     l.text(columnHeader(QStringLiteral("URUN ADI              ADET"), QStringLiteral("TUTAR")));
     l.text(divider);
-    for (const BillLine &line : b.lines)
+    for (const PrintedLine &line : b.lines)
         l.text(itemName(line.product, 20, 21) + field(l.amount(line.quantity), 3) +
                field(l.amount(line.amount), 16));
     l.text(divider);
@@ -498,7 +498,7 @@ QByteArray closingReceiptBytes(const BillData &b, const QLocale &locale) {
 
     l.text(columnHeader(QStringLiteral("URUN ADI              ADET"), QStringLiteral("TUTAR")));
     l.text(Divider);
-    for (const BillLine &line : b.lines)
+    for (const PrintedLine &line : b.lines)
         l.text(itemName(line.product, 20, 21) + field(l.amount(line.quantity), 3) +
                field(l.amount(line.amount), 16));
     l.text(Divider);

@@ -1,5 +1,9 @@
 #include "billing/bill_printing.h"
 
+#include "common/hall_settings.h"
+
+#include "sales/table_header.h"
+
 #include "billing/bill_layouts.h"
 #include "billing/bill_totals.h"
 #include "billing/official_bills.h"
@@ -47,24 +51,11 @@ Refusal warning(const QString &text) {
     return {Warning, text, QString(), QString(), {QStringLiteral("Tamam")}};
 }
 
-// The header row, locked on PostgreSQL for the rest of the transaction; nullopt when the
-// table has none.
-std::optional<Decimal> lockHeader(const QSqlDatabase &db, const QString &hall, const QString &table,
-                                  const char *column) {
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("SELECT %1 FROM Q_master_table WHERE hall_name = :h AND "
-                                          "Masa = :m ORDER BY Q_ID LIMIT 1")
-                                   .arg(QLatin1String(column)) +
-                               (postgres(db) ? QStringLiteral(" FOR UPDATE") : QString()),
-                           tableKey(hall, table));
-    if (!q.next())
-        return std::nullopt;
-    return number(q, 0);
-}
-
 BillSnapshot snapshot(const QSqlDatabase &db, const QString &hall, const QString &table) {
     BillSnapshot state;
-    state.subtotal = lockHeader(db, hall, table, "subtotal").value_or(Decimal()).exactText();
+    // A table being settled never matches: its bill is not to be marked printed.
+    const Outcome<sales::TableHeader> header = sales::lockTableHeader(db, hall, table);
+    state.subtotal = header.ok() ? header.value->subtotal.exactText() : QString();
     QSqlQuery q = db::exec(db,
                            QStringLiteral("SELECT count(*), max(QD_ID) FROM Q_master_detay WHERE "
                                           "hall_name = :h AND masa = :m"),
@@ -105,7 +96,7 @@ void readLines(const QSqlDatabase &db, const QString &hall, const QString &table
     while (q.next()) {
         const QString product = q.value(0).toString();
         const Decimal price = number(q, 1);
-        auto group = std::find_if(bill.lines.begin(), bill.lines.end(), [&](const BillLine &l) {
+        auto group = std::find_if(bill.lines.begin(), bill.lines.end(), [&](const PrintedLine &l) {
             return l.product == product && l.price == price;
         });
         if (group == bill.lines.end()) {
@@ -154,16 +145,8 @@ void readVatGroups(const QSqlDatabase &db, const QString &hall, const QString &t
 } // namespace
 
 HallPrinter readHallPrinter(const QSqlDatabase &db, const QString &hall) {
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("SELECT which_prnt, which_port FROM Q_Admin WHERE "
-                                          "hall_name = :h ORDER BY hall_id LIMIT 1"),
-                           {{QStringLiteral("h"), hall}});
-    HallPrinter printer;
-    if (q.next()) {
-        printer.layout = int(whole(number(q, 0)));
-        printer.port = q.value(1).toString().trimmed();
-    }
-    return printer;
+    const HallSettings settings = readHallSettings(db, hall);
+    return {settings.billLayout, settings.billPort};
 }
 
 BillData readBillData(const QSqlDatabase &db, const BillSource &source) {
@@ -178,19 +161,13 @@ BillData readBillData(const QSqlDatabase &db, const BillSource &source) {
     bill.registerTable = source.registerTable;
     bill.paymentText = source.paymentText;
 
-    QSqlQuery hall = db::exec(db,
-                              QStringLiteral("SELECT caption1, caption2, adisyonyaz, cariadres, "
-                                             "DVZ, malifis FROM Q_Admin WHERE hall_name = :h "
-                                             "ORDER BY hall_id LIMIT 1"),
-                              {{QStringLiteral("h"), source.hall}});
-    if (hall.next()) {
-        bill.caption1 = hall.value(0).toString();
-        bill.caption2 = hall.value(1).toString();
-        bill.printBillNumber = hall.value(2).toBool();
-        bill.printAddress = hall.value(3).toBool();
-        bill.printCurrencies = hall.value(4).toBool();
-        bill.printVatGroups = hall.value(5).toBool();
-    }
+    const HallSettings hall = readHallSettings(db, source.hall);
+    bill.caption1 = hall.caption1;
+    bill.caption2 = hall.caption2;
+    bill.printBillNumber = hall.printBillNumber;
+    bill.printAddress = hall.printAddress;
+    bill.printCurrencies = hall.printCurrencies;
+    bill.printVatGroups = hall.printVatGroups;
     QSqlQuery terminal = db::exec(db,
                                   QStringLiteral("SELECT servisgoster, ibmaktar FROM Q_admin_c "
                                                  "WHERE clnum = :t ORDER BY ID_MS LIMIT 1"),
@@ -269,10 +246,10 @@ qint64 takeBillNumber(const QSqlDatabase &db) {
 
 qint64 ensureBillNumber(const QSqlDatabase &db, const QString &hall, const QString &table) {
     db::Transaction tx(db);
-    const auto current = lockHeader(db, hall, table, "Adsno");
-    if (!current)
+    const Outcome<sales::TableHeader> header = sales::lockTableHeader(db, hall, table);
+    if (!header.ok())
         return 0;
-    qint64 billNumber = whole(*current);
+    qint64 billNumber = whole(header.value->billNumber);
     db::Binds binds = tableKey(hall, table);
     if (billNumber <= 0) {
         billNumber = takeBillNumber(db);
@@ -326,12 +303,8 @@ Outcome<PreparedBill> prepareBill(const Session &session, const BillOptions &opt
     const db::Binds key = tableKey(bill.hall, bill.table);
     if (bill.table.isEmpty())
         return Result::done(bill);
-    const QVariant subtotal =
-        db::scalar(db,
-                   QStringLiteral("SELECT subtotal FROM Q_master_table WHERE hall_name = :h AND "
-                                  "Masa = :m ORDER BY Q_ID LIMIT 1"),
-                   key);
-    if (!subtotal.isValid() || Decimal::fromVariantOr(subtotal).isNegative())
+    const sales::TableHeader shown = sales::readTableHeader(db, bill.hall, bill.table);
+    if (!shown.found || shown.subtotal.isNegative())
         return Result::done(bill);
 
     QSqlQuery lines = db::exec(db,
@@ -359,8 +332,12 @@ Outcome<PreparedBill> prepareBill(const Session &session, const BillOptions &opt
 
     {
         db::Transaction tx(db);
+        const Outcome<sales::TableHeader> header =
+            sales::lockTableHeader(db, bill.hall, bill.table);
+        if (!header.ok())
+            return Result::refused(*header.refusal);
         bill.billNumber = ensureBillNumber(db, bill.hall, bill.table);
-        const Decimal total = lockHeader(db, bill.hall, bill.table, "total").value_or(Decimal());
+        const Decimal total = header.value->total;
         gunluk(session,
                {QStringLiteral("Adisyon Yaz"), QStringLiteral("Ads: %1").arg(bill.billNumber),
                 total, QString(), Decimal(), Decimal()},
@@ -459,19 +436,28 @@ Outcome<BillRun> printBillNow(const Session &session, const BillOptions &options
     return Outcome<BillRun>::done(run);
 }
 
-PrintResult printClosingReceipt(const QSqlDatabase &db, const BillSource &source,
-                                const QString &programDir, bool fiscalCopy) {
-    const QByteArray receipt = closingReceiptBytes(readBillData(db, source));
-    keepWorkFile(programDir, QLatin1String(ClosingReceiptFile), receipt);
-    PrintResult printed =
-        PrinterPort::resolve(readHallPrinter(db, source.hall).port, programDir).print(receipt);
-    if (!printed.ok || !fiscalCopy)
-        return printed;
+ClosingPrint prepareClosingReceipt(const QSqlDatabase &db, const BillSource &source,
+                                   const QString &programDir, bool fiscalCopy) {
+    ClosingPrint print;
+    print.receipt = closingReceiptBytes(readBillData(db, source));
+    print.receiptPort = readHallPrinter(db, source.hall).port;
+    keepWorkFile(programDir, QLatin1String(ClosingReceiptFile), print.receipt);
+    if (!fiscalCopy)
+        return print;
     const OfficialPrint copy =
         fiscalClosingPrint(db, source.hall, source.paymentText,
                            source.now.isValid() ? source.now : QDateTime::currentDateTime());
     keepWorkFile(programDir, copy.workFile, copy.bytes());
-    return PrinterPort::resolve(copy.port, programDir).print(copy.bytes());
+    print.copyPort = copy.port;
+    print.copy = copy.bytes();
+    return print;
+}
+
+PrintResult printClosingReceipt(const ClosingPrint &print, const QString &programDir) {
+    PrintResult printed = PrinterPort::resolve(print.receiptPort, programDir).print(print.receipt);
+    if (!printed.ok || print.copyPort.isEmpty())
+        return printed;
+    return PrinterPort::resolve(print.copyPort, programDir).print(print.copy);
 }
 
 } // namespace kavrano::billing

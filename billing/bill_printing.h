@@ -52,10 +52,19 @@ struct BillSource {
 BillData readBillData(const QSqlDatabase &db, const BillSource &source);
 
 // The closing receipt of a settlement on the hall's receipt printer (work file "cghsk.txt"),
-// and, with `fiscalCopy`, the fiscal closing copy on its second printer ("ba.txt"). Call it
-// before the table is cleared: it reads the bill. A failure names the printer.
-PrintResult printClosingReceipt(const QSqlDatabase &db, const BillSource &source,
-                                const QString &programDir, bool fiscalCopy);
+// and, with `fiscalCopy`, the fiscal closing copy on its second printer ("ba.txt"). It is
+// prepared from the bill before the table is cleared, and printed after the posting.
+struct ClosingPrint {
+    QString receiptPort;
+    QByteArray receipt;
+    QString copyPort; // empty: no fiscal closing copy
+    QByteArray copy;
+};
+// Reads the bill and writes the work files.
+ClosingPrint prepareClosingReceipt(const QSqlDatabase &db, const BillSource &source,
+                                   const QString &programDir, bool fiscalCopy);
+// The receipt, then the copy; a failure names the printer, and the copy is not tried.
+PrintResult printClosingReceipt(const ClosingPrint &print, const QString &programDir);
 
 // ---- Bill numbers ---------------------------------------------------------------------
 

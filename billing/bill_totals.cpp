@@ -1,5 +1,10 @@
 #include "billing/bill_totals.h"
 
+#include "common/figure_range.h"
+#include "common/hall_settings.h"
+
+#include "sales/table_header.h"
+
 #include "billing/amount_keypad.h"
 #include "common/business_time.h"
 #include "common/database.h"
@@ -13,87 +18,39 @@ namespace kavrano::billing {
 
 namespace {
 
-Decimal number(const QSqlQuery &q, const char *column) {
-    return Decimal::fromVariantOr(q.value(QLatin1String(column)));
-}
-
 db::Binds key(const QString &hall, const QString &table) {
     return {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}};
 }
 
-const QString kHeaderColumns = QStringLiteral(
-    "total, subtotal, indpercent, manindyuz, indtotal, servpercent, manser, servtotal, pax, "
-    "harici_kuv_tut, kuv_tut, adisyaz, HESADI, Adsno, hall_name, Masa");
-
-struct Header {
-    BillTotals figures;
-    QString account;    // HESADI
-    QString billNumber; // Adsno as text
-    QString hall;
-    QString table;
-};
-
-Header readHeader(const QSqlQuery &q) {
-    Header h;
-    BillTotals &f = h.figures;
-    f.total = number(q, "total");
-    f.subtotal = number(q, "subtotal");
-    f.discountPercent = number(q, "indpercent");
-    f.fixedDiscount = number(q, "manindyuz");
-    f.discount = number(q, "indtotal");
-    f.servicePercent = number(q, "servpercent");
-    f.fixedService = number(q, "manser");
-    f.service = number(q, "servtotal");
-    f.covers = number(q, "pax");
-    f.coverPrice = number(q, "harici_kuv_tut");
-    f.coverCharge = number(q, "kuv_tut");
-    f.billPrinted = q.value(QStringLiteral("adisyaz")).toBool();
-    h.account = q.value(QStringLiteral("HESADI")).toString().trimmed();
-    h.billNumber = number(q, "Adsno").plainText();
-    h.hall = q.value(QStringLiteral("hall_name")).toString();
-    h.table = q.value(QStringLiteral("Masa")).toString();
-    return h;
+BillTotals totalsOf(const sales::TableHeader &t) {
+    BillTotals f;
+    f.total = t.total;
+    f.subtotal = t.subtotal;
+    f.discountPercent = t.discountPercent;
+    f.fixedDiscount = t.fixedDiscount;
+    f.discount = t.discount;
+    f.servicePercent = t.servicePercent;
+    f.fixedService = t.fixedService;
+    f.service = t.serviceTotal;
+    f.covers = t.covers;
+    f.coverPrice = t.coverPrice;
+    f.coverCharge = t.coverCharge;
+    f.billPrinted = t.printed;
+    return f;
 }
 
-// Reads the header with its row locked for the rest of the transaction (SQLite's BEGIN
-// IMMEDIATE already holds the whole database).
-std::optional<Header> lockHeader(const QSqlDatabase &db, const QString &hall,
-                                 const QString &table) {
-    const bool pg = db::engineOf(db) == db::Engine::PostgreSQL;
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("SELECT %1 FROM Q_master_table WHERE hall_name = :h "
-                                          "AND Masa = :m ORDER BY Q_ID LIMIT 1")
-                                   .arg(kHeaderColumns) +
-                               (pg ? QStringLiteral(" FOR UPDATE") : QString()),
-                           key(hall, table));
-    if (!q.next())
+// The header, locked for the rest of the transaction; nullopt (with the reason in `why`) for
+// an unknown table or one being settled.
+std::optional<sales::TableHeader> lockHeader(const QSqlDatabase &db, const QString &hall,
+                                 const QString &table, ChargeResult *why = nullptr) {
+    const Outcome<sales::TableHeader> locked = sales::lockTableHeader(db, hall, table);
+    if (!locked.ok()) {
+        if (why)
+            *why = sales::readTableHeader(db, hall, table).found ? ChargeResult::Settling
+                                                                 : ChargeResult::NoTable;
         return std::nullopt;
-    return readHeader(q);
-}
-
-struct HallSettings {
-    bool autoService = false;      // servisac
-    Decimal serviceQuota;          // serviskota
-    Decimal autoServicePercent;    // add_service_percent
-    bool customerDiscount = false; // auto_cust_ind
-    bool productDiscount = false;  // urunind
-};
-
-HallSettings readHall(const QSqlDatabase &db, const QString &hall) {
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("SELECT servisac, serviskota, add_service_percent, "
-                                          "auto_cust_ind, urunind FROM Q_Admin "
-                                          "WHERE hall_name = :h ORDER BY hall_id LIMIT 1"),
-                           {{QStringLiteral("h"), hall}});
-    HallSettings s;
-    if (!q.next())
-        return s;
-    s.autoService = q.value(0).toBool();
-    s.serviceQuota = Decimal::fromVariantOr(q.value(1));
-    s.autoServicePercent = Decimal::fromVariantOr(q.value(2));
-    s.customerDiscount = q.value(3).toBool();
-    s.productDiscount = q.value(4).toBool();
-    return s;
+    }
+    return *locked.value;
 }
 
 // A customer's own discount percentage, when the account exists and has one.
@@ -117,8 +74,9 @@ Decimal percentOf(Decimal amount, Decimal percent) {
 void recompute(const QSqlDatabase &db, const QString &hall, const QString &table,
                bool keepWhenNegative) {
     db::Transaction tx(db);
-    const HallSettings settings = readHall(db, hall);
-    if (!lockHeader(db, hall, table)) {
+    const HallSettings settings = readHallSettings(db, hall);
+    std::optional<sales::TableHeader> locked = lockHeader(db, hall, table);
+    if (!locked) {
         tx.commit();
         return;
     }
@@ -128,21 +86,16 @@ void recompute(const QSqlDatabase &db, const QString &hall, const QString &table
                                           QStringLiteral("SELECT sum(total) FROM Q_master_detay "
                                                          "WHERE hall_name = :h AND masa = :m"),
                                           key(hall, table)));
-    QSqlQuery updated =
-        db::exec(db,
-                 QStringLiteral("UPDATE Q_master_table SET subtotal = :s, total = :s "
-                                "WHERE hall_name = :h AND Masa = :m RETURNING %1")
-                     .arg(kHeaderColumns),
-                 {{QStringLiteral("s"), lineSum.toVariant()},
-                  {QStringLiteral("h"), hall},
-                  {QStringLiteral("m"), table}});
-    if (!updated.next()) {
-        tx.commit();
-        return;
-    }
-    const Header header = readHeader(updated);
-    updated.finish();
-    const BillTotals &f = header.figures;
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET subtotal = :s, total = :s "
+                            "WHERE hall_name = :h AND Masa = :m"),
+             {{QStringLiteral("s"), lineSum.toVariant()},
+              {QStringLiteral("h"), hall},
+              {QStringLiteral("m"), table}});
+    sales::TableHeader &header = *locked;
+    header.subtotal = lineSum;
+    header.total = lineSum;
+    const BillTotals f = totalsOf(header);
 
     const Decimal cover = f.coverCharge;
     Decimal servicePercent;
@@ -158,8 +111,8 @@ void recompute(const QSqlDatabase &db, const QString &hall, const QString &table
         changed = true;
     }
     std::optional<Decimal> ownDiscount;
-    if (settings.customerDiscount && !header.account.isEmpty())
-        ownDiscount = customerDiscount(db, header.account);
+    if (settings.customerDiscount && !header.account.trimmed().isEmpty())
+        ownDiscount = customerDiscount(db, header.account.trimmed());
     if (ownDiscount) {
         discountPercent = *ownDiscount;
         changed = true;
@@ -213,14 +166,14 @@ void recompute(const QSqlDatabase &db, const QString &hall, const QString &table
 }
 
 // "Ads: 41  Pos SALON Masa: 5", the detail every charge's audit row carries.
-QString detailText(const Header &header) {
-    return QStringLiteral("Ads: ") + header.billNumber + QStringLiteral("  Pos ") + header.hall +
+QString detailText(const sales::TableHeader &header) {
+    return QStringLiteral("Ads: ") + header.billNumber.plainText() + QStringLiteral("  Pos ") + header.hall +
            QStringLiteral(" Masa: ") + header.table;
 }
 
 // The discount's own audit row, written as the discount screens have always written it, with
 // the amount due it leads to in `servis` and the value typed in `ADET`.
-void insertDiscountAudit(const QSqlDatabase &db, const Header &header, const QString &reason,
+void insertDiscountAudit(const QSqlDatabase &db, const sales::TableHeader &header, const QString &reason,
                          const QString &grantedBy, Decimal dueAfter, Decimal typed,
                          const QDateTime &now) {
     db::exec(db,
@@ -237,7 +190,7 @@ void insertDiscountAudit(const QSqlDatabase &db, const Header &header, const QSt
               {QStringLiteral("hall"), header.hall},
               {QStringLiteral("masa"), header.table},
               {QStringLiteral("username"), grantedBy},
-              {QStringLiteral("total"), header.figures.subtotal.toVariant()},
+              {QStringLiteral("total"), header.subtotal.toVariant()},
               // An empty text in a number column is 0.
               {QStringLiteral("adisyon"), Decimal().toVariant()},
               {QStringLiteral("itrans"), QString()},
@@ -257,17 +210,15 @@ void grantDiscount(const QSqlDatabase &db, const QString &hall, const QString &t
 }
 
 // The header of the session's table, locked, for an action that needs order lines.
-std::optional<Header> lockForCharge(const QSqlDatabase &db, const QString &hall,
+std::optional<sales::TableHeader> lockForCharge(const QSqlDatabase &db, const QString &hall,
                                     const QString &table, ChargeResult &result) {
     if (table.isEmpty()) {
         result = ChargeResult::NoTable;
         return std::nullopt;
     }
-    std::optional<Header> header = lockHeader(db, hall, table);
-    if (!header) {
-        result = ChargeResult::NoTable;
+    std::optional<sales::TableHeader> header = lockHeader(db, hall, table, &result);
+    if (!header)
         return std::nullopt;
-    }
     if (!tableHasLines(db, hall, table)) {
         result = ChargeResult::NoLines;
         return std::nullopt;
@@ -280,7 +231,7 @@ ChargeResult removeDiscount(const Session &session, const QDateTime &now) {
     const QSqlDatabase db = session.db();
     db::Transaction tx(db);
     ChargeResult result;
-    const std::optional<Header> header = lockForCharge(db, session.hall(), session.table(), result);
+    const std::optional<sales::TableHeader> header = lockForCharge(db, session.hall(), session.table(), result);
     if (!header)
         return result;
     db::exec(db,
@@ -307,7 +258,7 @@ ChargeResult setService(const Session &session, const char *column, Decimal valu
     const QSqlDatabase db = session.db();
     db::Transaction tx(db);
     ChargeResult result;
-    const std::optional<Header> header = lockForCharge(db, session.hall(), session.table(), result);
+    const std::optional<sales::TableHeader> header = lockForCharge(db, session.hall(), session.table(), result);
     if (!header)
         return result;
     db::exec(db,
@@ -336,14 +287,10 @@ Refusal notice(const QString &text) {
 
 std::optional<BillTotals> readBillTotals(const QSqlDatabase &db, const QString &hall,
                                          const QString &table) {
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("SELECT %1 FROM Q_master_table WHERE hall_name = :h "
-                                          "AND Masa = :m ORDER BY Q_ID LIMIT 1")
-                               .arg(kHeaderColumns),
-                           key(hall, table));
-    if (!q.next())
+    const sales::TableHeader header = sales::readTableHeader(db, hall, table);
+    if (!header.found)
         return std::nullopt;
-    return readHeader(q).figures;
+    return totalsOf(header);
 }
 
 void servis_auto(const QSqlDatabase &db, const QString &hall, const QString &table) {
@@ -370,7 +317,7 @@ ChargeResult setDiscountAmount(const Session &session, Decimal value, const QDat
     const QSqlDatabase db = session.db();
     db::Transaction tx(db);
     ChargeResult result;
-    const std::optional<Header> header = lockForCharge(db, session.hall(), session.table(), result);
+    const std::optional<sales::TableHeader> header = lockForCharge(db, session.hall(), session.table(), result);
     if (!header)
         return result;
     db::exec(db,
@@ -382,7 +329,7 @@ ChargeResult setDiscountAmount(const Session &session, Decimal value, const QDat
               {QStringLiteral("m"), session.table()}});
     const QString grantedBy = session.actingUser();
     insertDiscountAudit(db, *header, QStringLiteral("Indirim Tut."), grantedBy,
-                        header->figures.subtotal + value, value, now);
+                        header->subtotal + value, value, now);
     grantDiscount(db, session.hall(), session.table(), grantedBy);
     servis_auto(db, session.hall(), session.table());
     tx.commit();
@@ -397,11 +344,11 @@ ChargeResult setDiscountPercent(const Session &session, Decimal value, const QDa
     const QSqlDatabase db = session.db();
     db::Transaction tx(db);
     ChargeResult result;
-    const std::optional<Header> header = lockForCharge(db, session.hall(), session.table(), result);
+    const std::optional<sales::TableHeader> header = lockForCharge(db, session.hall(), session.table(), result);
     if (!header)
         return result;
     // Rounded only here, for the audit row; servis_auto stores the exact amount.
-    const Decimal rounded = (header->figures.total * value / Decimal(100)).roundHalfUp();
+    const Decimal rounded = (header->total * value / Decimal(100)).roundHalfUp();
     db::exec(db,
              QStringLiteral("UPDATE Q_master_table SET adisyaz = :off, indpercent = :v, "
                             "indtotal = :d WHERE hall_name = :h AND Masa = :m"),
@@ -412,7 +359,7 @@ ChargeResult setDiscountPercent(const Session &session, Decimal value, const QDa
               {QStringLiteral("m"), session.table()}});
     const QString grantedBy = session.actingUser();
     insertDiscountAudit(db, *header, QStringLiteral("indirim yüzde"), grantedBy,
-                        header->figures.subtotal + rounded, value, now);
+                        header->subtotal + rounded, value, now);
     grantDiscount(db, session.hall(), session.table(), grantedBy);
     servis_auto(db, session.hall(), session.table());
     tx.commit();
@@ -431,23 +378,21 @@ ChargeResult setCoverCount(const QSqlDatabase &db, const QString &hall, const QS
                            Decimal covers) {
     if (covers <= Decimal(0))
         return ChargeResult::Ignored;
+    if (figureRefusal(Figure::Covers, covers, QString()))
+        return ChargeResult::OutOfRange;
     db::Transaction tx(db);
     ChargeResult result;
-    const std::optional<Header> header = lockForCharge(db, hall, table, result);
+    const std::optional<sales::TableHeader> header = lockForCharge(db, hall, table, result);
     if (!header)
         return result;
-    const Decimal hallPrice = Decimal::fromVariantOr(
-        db::scalar(db,
-                   QStringLiteral("SELECT kuverfiyat FROM Q_Admin WHERE hall_name = :h "
-                                  "ORDER BY hall_id LIMIT 1"),
-                   {{QStringLiteral("h"), hall}}));
-    const Decimal price = hallPrice.isZero() ? header->figures.coverPrice : hallPrice;
+    const Decimal hallPrice = readHallSettings(db, hall).coverPrice;
+    const Decimal price = hallPrice.isZero() ? header->coverPrice : hallPrice;
     const Decimal charge = price * covers;
     db::exec(db,
              QStringLiteral("UPDATE Q_master_table SET subtotal = :s, kuv_tut = :k, pax = :p, "
                             "adisyaz = :off WHERE hall_name = :h AND Masa = :m"),
              {{QStringLiteral("s"),
-               (header->figures.subtotal - header->figures.coverCharge + charge).toVariant()},
+               (header->subtotal - header->coverCharge + charge).toVariant()},
               {QStringLiteral("k"), charge.toVariant()},
               {QStringLiteral("p"), covers.toVariant()},
               {QStringLiteral("off"), false},
@@ -462,13 +407,14 @@ ChargeResult setCoverPrice(const QSqlDatabase &db, const QString &hall, const QS
     if (table.isEmpty())
         return ChargeResult::NoTable;
     db::Transaction tx(db);
-    const std::optional<Header> header = lockHeader(db, hall, table);
+    ChargeResult result = ChargeResult::Done;
+    const std::optional<sales::TableHeader> header = lockHeader(db, hall, table, &result);
     if (!header)
-        return ChargeResult::NoTable;
+        return result;
     db::exec(db,
              QStringLiteral("UPDATE Q_master_table SET kuv_tut = :k, harici_kuv_tut = :p, "
                             "adisyaz = :off WHERE hall_name = :h AND Masa = :m"),
-             {{QStringLiteral("k"), (header->figures.covers * price).toVariant()},
+             {{QStringLiteral("k"), (header->covers * price).toVariant()},
               {QStringLiteral("p"), price.toVariant()},
               {QStringLiteral("off"), false},
               {QStringLiteral("h"), hall},
@@ -488,6 +434,10 @@ std::optional<Refusal> refusalOf(ChargeResult result, const QString &table) {
         return notice(QStringLiteral("Masa bulunamadı: %1").arg(table));
     case ChargeResult::NoLines:
         return notice(QStringLiteral("Masada ürün yok: %1").arg(table));
+    case ChargeResult::Settling:
+        return sales::settlingElsewhere(QString());
+    case ChargeResult::OutOfRange:
+        return figureRefusal(Figure::Covers, Decimal(10000), QStringLiteral("Kuver"));
     case ChargeResult::Done:
     case ChargeResult::Ignored:
         break;
@@ -515,13 +465,8 @@ static bool isDiscount(Charge charge) {
 
 int promptModeOf(const QSqlDatabase &db, const QString &hall, Charge charge) {
     const bool discount = isDiscount(charge);
-    const bool asks =
-        db::scalar(db,
-                   QStringLiteral("SELECT %1 FROM Q_Admin WHERE hall_name = :h "
-                                  "ORDER BY hall_id LIMIT 1")
-                       .arg(discount ? QStringLiteral("ask_disc") : QStringLiteral("ask_ser")),
-                   {{QStringLiteral("h"), hall}})
-            .toBool();
+    const HallSettings settings = readHallSettings(db, hall);
+    const bool asks = discount ? settings.askDiscount : settings.askService;
     if (!asks)
         return 0;
     return discount ? prompt::Discount : prompt::ServiceCharge;

@@ -50,6 +50,8 @@ enum class ChargeResult {
     Done,
     NoTable, // no header row for the session's table
     NoLines, // the table has no order lines
+    Settling, // another terminal is settling the table
+    OutOfRange, // more covers than a table can have
     Ignored, // a value the action does not act on (negative)
 };
 

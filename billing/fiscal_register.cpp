@@ -136,6 +136,15 @@ TextQuestion taxNumberQuestion() {
     return {QStringLiteral("DIKKAT"), QStringLiteral("Vergi Numarası Yazınız")};
 }
 
+Refusal taxNumberNeeded() {
+    const TextQuestion question = taxNumberQuestion();
+    return {question.title,
+            QString(),
+            QStringLiteral("Fatura limiti aşıldı: %1").arg(question.label),
+            QString(),
+            {QStringLiteral("Tamam")}};
+}
+
 std::optional<FiscalBuyer> answerFiscalQuestions(const FiscalPreparation &prepared, int limitAnswer,
                                                  const QString &typedTaxNumber) {
     if (prepared.finished())
@@ -269,8 +278,12 @@ FiscalResult runFiscalExchange(const QSqlDatabase &db, const FiscalRequest &requ
         return *prepared.result;
     const std::optional<FiscalBuyer> buyer =
         answerFiscalQuestions(prepared, answers.continueOverLimit ? 0 : 1, answers.taxNumber);
-    if (!buyer)
+    if (!buyer) {
+        // Without a screen there is no one to ask: say what was missing.
+        if (prepared.asksTaxNumber && answers.continueOverLimit)
+            return FiscalResult::refused(taxNumberNeeded());
         return FiscalResult::refused();
+    }
     if (std::optional<FiscalResult> ended = submitFiscal(db, request, *buyer))
         return *ended;
     return awaitFiscalAnswer(db, request.billNumber, deadline, interval);

@@ -84,6 +84,8 @@ FiscalPreparation prepareFiscal(const QSqlDatabase &db, const FiscalRequest &req
 // The walk-in's tax number dialog: "DIKKAT", "Vergi Numarası Yazınız".
 TextQuestion taxNumberQuestion();
 
+// A walk-in over the limit with no tax number given, where nobody can be asked.
+Refusal taxNumberNeeded();
 // The buyer after the questions: `limitAnswer` is the button pressed on the limit question
 // (-1 = closed), `typedTaxNumber` the walk-in's entry. nullopt = the exchange ends with "11"
 // and nothing to show.

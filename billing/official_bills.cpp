@@ -1,5 +1,8 @@
 #include "billing/official_bills.h"
 
+#include "common/hall_settings.h"
+#include "sales/table_header.h"
+
 #include "billing/bill_printing.h"
 #include "billing/page_layouts.h"
 #include "common/database.h"
@@ -62,11 +65,7 @@ db::Binds tableKey(const QString &hall, const QString &table) {
 }
 
 QString secondPrinter(const QSqlDatabase &db, const QString &hall) {
-    return db::scalar(db,
-                      QStringLiteral("SELECT which_portad FROM Q_Admin WHERE hall_name = :h "
-                                     "ORDER BY hall_id"),
-                      {{QStringLiteral("h"), hall}})
-        .toString();
+    return readHallSettings(db, hall).pagePort;
 }
 
 // "0" on the main screen's discount, service and cover-charge fields frees a line of the
@@ -88,14 +87,6 @@ QString keyList(const QList<qint64> &keys, db::Binds &binds) {
         binds.insert(name, keys.at(i));
     }
     return names.join(QStringLiteral(", "));
-}
-
-void lockTable(const QSqlDatabase &db, const QString &hall, const QString &table) {
-    if (db::engineOf(db) == db::Engine::PostgreSQL)
-        db::exec(db,
-                 QStringLiteral("SELECT Q_ID FROM Q_master_table WHERE hall_name = :h AND "
-                                "Masa = :m FOR UPDATE"),
-                 tableKey(hall, table));
 }
 
 } // namespace
@@ -180,7 +171,7 @@ QList<QByteArray> pageFormLines(const BillData &bill) {
     if (bill.customer)
         out.add(QStringLiteral("Cari Hesap: ") + transliterate(bill.customer->name));
     int counter = pageCounterStart(bill);
-    for (const BillLine &line : bill.lines) {
+    for (const PrintedLine &line : bill.lines) {
         out.add(itemLine(line.product, {line.product, line.quantity, line.amount}));
         ++counter;
     }
@@ -302,7 +293,9 @@ Outcome<OfficialPrint> continuousFormPrint(const QSqlDatabase &db, const QString
     const bool headerNow = !form.headerPrinted;
     print.markPrinted = [db, hall, table, lineKeys, returnKeys, headerNow] {
         db::Transaction tx(db);
-        lockTable(db, hall, table);
+        // A table being settled is about to lose these rows anyway.
+        if (!sales::lockTableHeader(db, hall, table).ok())
+            return;
         const auto mark = [&](const QString &tableName, const QString &keyColumn,
                               const QList<qint64> &keys) {
             if (keys.isEmpty())
@@ -354,7 +347,8 @@ Outcome<OfficialPrint> pageFormPrint(const QSqlDatabase &db, const QString &hall
         db::Binds binds = tableKey(hall, table);
         binds.insert(QStringLiteral("on"), true);
         db::Transaction tx(db);
-        lockTable(db, hall, table);
+        if (!sales::lockTableHeader(db, hall, table).ok())
+            return;
         db::exec(db,
                  QStringLiteral("UPDATE Q_master_table SET adisyaz = :on WHERE hall_name = :h "
                                 "AND Masa = :m"),

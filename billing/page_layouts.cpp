@@ -76,7 +76,7 @@ QList<QByteArray> pageLines(int whichPrnt, const BillData &bill, const QLocale &
         if (!charge.isZero())
             --counter;
     Decimal printed;
-    for (const BillLine &item : bill.lines) {
+    for (const PrintedLine &item : bill.lines) {
         line(transliterate(item.product).left(19).leftJustified(19, QLatin1Char(' ')) +
              QLatin1Char(' ') + right(item.quantity.plainText(locale), 4) +
              right(amount(item.amount), 10));

@@ -1,5 +1,7 @@
 #include "cli/cli_context.h"
 
+#include <cmath>
+
 #include <cstdio>
 
 namespace kavrano::cli {
@@ -31,6 +33,28 @@ void Context::printError(const QString &text) {
 int Context::refuse(const Refusal &refusal) {
     printError(refusal.text());
     return Refused;
+}
+
+Decimal figureArgument(const QString &option, const QString &text, Figure figure,
+                       const QString &field) {
+    std::optional<Decimal> value = Decimal::fromString(text.trimmed());
+    if (!value) {
+        // Exponents ("1e30") and numbers too long for a decimal are read approximately: far
+        // outside every range, or close enough to be judged by it.
+        bool isNumber = false;
+        const double approximate = text.trimmed().toDouble(&isNumber);
+        if (!isNumber || !std::isfinite(approximate))
+            throw UsageError{QStringLiteral("%1 takes a number, not %2").arg(option, text)};
+        const double limit = 1e15;
+        value = std::abs(approximate) < limit
+                    ? Decimal::fromDouble(approximate).value_or(Decimal())
+                    : Decimal(approximate < 0 ? -1'000'000'000'000'000 : 1'000'000'000'000'000);
+    }
+    if ((figure == Figure::Quantity || figure == Figure::Covers) && *value <= Decimal())
+        throw UsageError{QStringLiteral("%1 takes a number above 0").arg(option)};
+    if (std::optional<Refusal> refusal = figureRefusal(figure, *value, field))
+        throw RefusalError{*refusal};
+    return *value;
 }
 
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data_module.h"
+#include "common/figure_range.h"
 #include "common/refusal.h"
 
 #include <QJsonDocument>
@@ -18,6 +19,13 @@ enum Exit { Done = 0, Refused = 1, Usage = 2, Failure = 3 };
 // A verb's arguments do not fit its usage line.
 struct UsageError {
     QString message;
+};
+
+// An argument the system refuses (a figure out of range): exit 1 with the refusal's text.
+struct RefusalError : std::exception {
+    explicit RefusalError(Refusal r) : refusal(std::move(r)) {}
+    const char *what() const noexcept override { return "refused"; }
+    Refusal refusal;
 };
 
 class Context {
@@ -47,6 +55,12 @@ struct VerbArguments {
 // Splits the arguments; an option not in `known` ("--waiter", ...) or without a value is a
 // usage error.
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known);
+
+// A figure argument: not a number is a UsageError naming `option`; 0 or below is one too where
+// the figure must be above 0; a number outside what the system stores throws RefusalError with
+// the message that names `field` and the range.
+Decimal figureArgument(const QString &option, const QString &text, Figure figure,
+                       const QString &field);
 
 struct Verb {
     QString name;

@@ -2,6 +2,7 @@
 #include "app/terminal_id.h"
 #include "cli/cli_context.h"
 #include "common/database.h"
+#include "common/driver_messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@ static QString usage() {
 
 int main(int argc, char *argv[]) {
     QCoreApplication application(argc, argv);
+    db::silenceDriverNoise();
     QStringList args = QCoreApplication::arguments().mid(1);
     Context context;
     context.programDir = QDir::currentPath();
@@ -60,6 +62,8 @@ int main(int argc, char *argv[]) {
                 e.message +
                 QStringLiteral("\nusage: kavranoctl %1 %2").arg(verb.name, verb.synopsis));
             return Usage;
+        } catch (const RefusalError &e) {
+            return Context::refuse(e.refusal);
         } catch (const app::StartupError &e) {
             Context::printError(e.message);
             return Failure;

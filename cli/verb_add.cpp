@@ -61,10 +61,8 @@ int runAdd(Context &context, const QStringList &arguments) {
             "add takes a hall, a table, --waiter CODE and --product CODE or --barcode TEXT")};
     Decimal quantity(1);
     if (options.contains(QStringLiteral("qty"))) {
-        const auto q = Decimal::fromString(options.value(QStringLiteral("qty")));
-        if (!q || *q <= Decimal(0))
-            throw UsageError{QStringLiteral("--qty takes a quantity above 0")};
-        quantity = *q;
+        quantity = figureArgument(QStringLiteral("--qty"), options.value(QStringLiteral("qty")),
+                                  Figure::Quantity, QStringLiteral("Miktar"));
     }
     const auto portion = sales::portionFromText(options.value(QStringLiteral("portion"), "T"));
     if (!portion)
@@ -87,9 +85,12 @@ int runAdd(Context &context, const QStringList &arguments) {
         QJsonArray added;
         for (const sales::CodeEntryMatch &match : matches) {
             const bool weighed = match.quantity != Decimal(1) || matches.size() > 1;
-            added.append(toJson(sales::addByQuickCode(db, hall, table, match.item,
-                                                      weighed ? match.quantity : quantity,
-                                                      waiter->name, now)));
+            const Outcome<sales::AddResult> outcome =
+                sales::addByQuickCode(db, hall, table, match.item,
+                                      weighed ? match.quantity : quantity, waiter->name, now);
+            if (!outcome.ok())
+                return Context::refuse(*outcome.refusal);
+            added.append(toJson(*outcome.value));
         }
         Context::printJson(QJsonDocument(added));
         return Done;

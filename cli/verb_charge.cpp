@@ -13,12 +13,16 @@ int runCharge(Context &context, const QStringList &arguments, const QString &ver
                                        QStringLiteral("--auth")});
     const QMap<QString, QString> &options = parsed.options;
     const bool percent = options.contains(QStringLiteral("percent"));
-    const std::optional<Decimal> value = Decimal::fromString(
-        options.value(percent ? QStringLiteral("percent") : QStringLiteral("amount")));
-    if (parsed.positional.size() != 2 || percent == options.contains(QStringLiteral("amount")) ||
-        !value)
+    if (parsed.positional.size() != 2 || percent == options.contains(QStringLiteral("amount")))
         throw UsageError{
             verb + QStringLiteral(" takes a hall, a table and either --percent P or --amount A")};
+    // The range and the sign are the keypad's checks, with its texts; a text that is no
+    // decimal at all is refused here.
+    const QString option = percent ? QStringLiteral("percent") : QStringLiteral("amount");
+    std::optional<Decimal> value = Decimal::fromString(options.value(option).trimmed());
+    if (!value)
+        value = figureArgument(QStringLiteral("--") + option, options.value(option),
+                               Figure::Amount, QStringLiteral("Tutar"));
 
     // The command line has no logged-in cashier; --auth stands for the prompt's user.
     Session session(context.db(), context.terminal);

@@ -1,16 +1,14 @@
-#include "billing/bill_printing.h"
-#include "billing/fiscal_register.h"
 #include "cli/cli_context.h"
 #include "common/database.h"
+#include "common/figure_range.h"
 #include "common/session.h"
-#include "payment/settlement.h"
+#include "payment/pay_flow.h"
 #include "sales/table_view.h"
 #include "voids/user_check.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <cmath>
 
 namespace kavrano::cli {
 
@@ -30,11 +28,10 @@ QList<payment::PaymentEntry> entriesOf(const QStringList &arguments, const QStri
     for (const QString &argument : arguments) {
         const qsizetype at = argument.lastIndexOf(QLatin1Char('='));
         const QString type = argument.left(at).trimmed();
-        const auto amount =
-            at > 0 ? Decimal::fromString(argument.mid(at + 1)) : std::optional<Decimal>();
-        if (!amount || amount->isNegative())
-            throw UsageError{
-                QStringLiteral("%1: payments are TYPE=AMOUNT, amounts not below 0").arg(argument)};
+        if (at <= 0)
+            throw UsageError{QStringLiteral("%1: payments are TYPE=AMOUNT").arg(argument)};
+        const std::optional<Decimal> amount =
+            figureArgument(argument, argument.mid(at + 1), Figure::Amount, type);
         if (!types.contains(type))
             throw UsageError{
                 QStringLiteral("unknown payment type %1 (the payment screen offers: %2)")
@@ -84,17 +81,17 @@ int runPay(Context &context, const QStringList &arguments) {
     session.setTable(table);
     session.setCashier(cashier);
 
+    session.setProgramDir(context.programDir);
+
     const payment::TableBill bill = payment::readTableBill(db, hall, table);
     if (!bill.found)
         return Context::refuse(unknownTableRefusal(table));
     const payment::OpeningCheck opening = payment::checkOpening(
-        bill, payment::Opener::PaymentScreen, payment::readHallSettings(db, hall));
+        bill, payment::Opener::PaymentScreen, readHallSettings(db, hall));
     if (opening.refusal)
         return Context::refuse(*opening.refusal);
-    if (!opening.proceed) {
-        Context::printError(QStringLiteral("%1 %2: nothing to pay here").arg(hall, table));
-        return Refused;
-    }
+    if (!opening.proceed || bill.lines.isEmpty())
+        return Context::refuse(payment::nothingToPay());
 
     QString accountField = bill.account;
     if (options.contains(QStringLiteral("customer"))) {
@@ -108,57 +105,26 @@ int runPay(Context &context, const QStringList &arguments) {
         accountField = card->name;
     }
     const payment::Account account = payment::accountOf(db, accountField);
-    // The credit question counts as answered "Evet": the command line is the confirmation.
-    if (auto refusal = payment::hesapAlRefusal(bill, account, entries))
-        return Context::refuse(*refusal);
-
-    if (billing::readFiscalRegisterSettings(db)) {
-        const payment::FiscalSplit split = payment::writeFiscalSplit(db, bill.billNumber, entries);
-        billing::FiscalRequest request;
-        request.hall = hall;
-        request.table = table;
-        request.billNumber = qint64(std::llround(bill.billNumber.toDouble()));
-        request.screenTotal = bill.subtotal;
-        request.account = accountField;
-        if (split.single) {
-            request.paymentCode = split.single->code;
-            request.paymentAmount = split.single->amount;
-            request.bankIndex = split.single->bankIndex;
-        }
-        billing::FiscalAnswers answers;
-        answers.taxNumber = options.value(QStringLiteral("tax-number"));
-        const billing::FiscalResult registered = billing::runFiscalExchange(db, request, answers);
-        if (!registered.registered()) {
-            Context::printError(registered.message ? registered.message->text()
-                                                   : QStringLiteral("KASA YAZDIRMA HATASI "));
-            return Failure;
-        }
-    }
-    const QString paymentText = payment::paymentTypeText(entries);
-    if (payment::readHallSettings(db, hall).closingReceipt &&
-        !paymentText.startsWith(payment::kind::Register)) {
-        billing::BillSource source;
-        source.hall = hall;
-        source.table = table;
-        source.terminal = context.terminal;
-        source.cashier = session.cashier();
-        source.account = accountField;
-        source.paymentText = paymentText;
-        const PrintResult printed =
-            billing::printClosingReceipt(db, source, context.programDir, false);
-        // The register has the sale by now: settle, and say which printer failed.
-        if (!printed.ok)
-            Context::printError(printed.message);
-    }
 
     payment::Settlement settlement;
     settlement.seen = bill.seen();
     settlement.now = QDateTime::currentDateTime();
     settlement.date = settlement.now.date();
     settlement.account = accountField;
-    const Outcome<payment::Settled> settled = payment::hesapAl(session, settlement, entries);
-    if (settled.refusal)
+    // The command line is the confirmation: the credit question counts as answered "Evet".
+    payment::AnsweredQuestions answers;
+    answers.fiscal.taxNumber = options.value(QStringLiteral("tax-number"));
+    const Outcome<payment::Settled> settled = payment::pay(
+        session, {payment::PayKind::Payment, settlement, entries, QString()}, answers);
+    for (const QString &report : std::as_const(answers.reports))
+        Context::printError(report);
+    if (settled.refusal) {
+        if (payment::silent(*settled.refusal)) {
+            Context::printError(QStringLiteral("KASA YAZDIRMA HATASI "));
+            return Refused;
+        }
         return Context::refuse(*settled.refusal);
+    }
 
     QJsonArray payments;
     for (const payment::PaymentEntry &e : entries)

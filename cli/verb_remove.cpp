@@ -1,6 +1,7 @@
 #include "cli/cli_context.h"
 #include "common/database.h"
 #include "sales/order_entry.h"
+#include "sales/table_header.h"
 #include "voids/user_check.h"
 
 #include <QJsonObject>
@@ -14,10 +15,12 @@ int runRemove(Context &context, const QStringList &arguments) {
     const QMap<QString, QString> &options = parsed.options;
     bool batchOk = false;
     const qint64 batch = options.value(QStringLiteral("sil")).toLongLong(&batchOk);
-    const auto quantity = Decimal::fromString(options.value(QStringLiteral("qty")));
-    if (positional.size() != 2 || !batchOk || !quantity || *quantity <= Decimal(0))
+    if (positional.size() != 2 || !batchOk || !options.contains(QStringLiteral("qty")))
         throw UsageError{
             QStringLiteral("remove takes a hall, a table, --sil N and --qty Q above 0")};
+    const Decimal quantity = figureArgument(
+        QStringLiteral("--qty"), options.value(QStringLiteral("qty")), Figure::Quantity,
+        QStringLiteral("Miktar"));
     const QString hall = positional.at(0);
     const QString table = positional.at(1);
     const QSqlDatabase db = context.db();
@@ -30,6 +33,8 @@ int runRemove(Context &context, const QStringList &arguments) {
                                 QString(),
                                 {QStringLiteral("Tamam")}});
 
+    if (!sales::readTableHeader(db, hall, table).found)
+        return Context::refuse(sales::unknownTable(table));
     QString code;
     for (const sales::UnsentItem &item : sales::unsentItems(db, hall, table))
         if (item.batch == batch)
@@ -42,7 +47,7 @@ int runRemove(Context &context, const QStringList &arguments) {
                                     {{QStringLiteral("t"), context.terminal}})
                              .toBool();
     const Outcome<sales::RemoveResult> outcome =
-        sales::removeUnsent(db, hall, table, batch, code, *quantity, counted);
+        sales::removeUnsent(db, hall, table, batch, code, quantity, counted);
     if (outcome.refusal)
         return Context::refuse(*outcome.refusal);
     Context::printJson(QJsonDocument(QJsonObject{

@@ -18,6 +18,8 @@ int runSend(Context &context, const QStringList &arguments) {
     options.abiyerPrinter = sales::foodCopyPrinter(db, context.terminal);
     const sales::DispatchResult result =
         sales::dispatchTable(db, hall, table, QString(), context.programDir, options);
+    if (result.refusal)
+        return Context::refuse(*result.refusal);
 
     QJsonArray failures;
     for (const sales::DispatchFailure &failure : result.failures)

@@ -221,4 +221,8 @@ QString expandMacros(Engine engine, const QString &text) {
     return out;
 }
 
+QString lockClause(const QSqlDatabase &db) {
+    return engineOf(db) == Engine::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 } // namespace kavrano::db

@@ -34,6 +34,11 @@ QString columnDefinition(Engine engine, const QString &name, ColumnType type, in
 // case: unquoted, except the reserved words, which are quoted in lower case.
 QString identifier(const QString &name);
 
+// What a SELECT ends with to lock the rows it reads until the transaction ends: " FOR UPDATE"
+// on PostgreSQL; nothing on SQLite, whose writer transaction (BEGIN IMMEDIATE) already holds
+// the whole database.
+QString lockClause(const QSqlDatabase &db);
+
 // Expands the portable macros of view and query text:
 //   @moment(date, time)  the date column's day at the time-of-day text ('hh:mm:ss')
 //   @day(x)              the date of a date-time, as a date-time at midnight

@@ -2,11 +2,14 @@
 
 #include "common/business_time.h"
 #include "common/database.h"
-#include "payment/row_batch.h"
+#include "schema/row_batch.h"
 
 #include <QSqlQuery>
 
 namespace kavrano::payment {
+
+using schema::RowBatch;
+using schema::fitted;
 
 QList<Currency> currencies(const QSqlDatabase &db) {
     QList<Currency> list;

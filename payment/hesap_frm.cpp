@@ -31,12 +31,6 @@ namespace {
 
 constexpr qsizetype MaxEntry = 15;
 
-std::optional<QString> accountOrTable(const QString &accountField) {
-    if (accountField.isNull())
-        return std::nullopt;
-    return accountField;
-}
-
 } // namespace
 
 bool openingPasses(Session &session, Opener opener, QWidget *parent, TableBill &bill,
@@ -56,40 +50,50 @@ bool openingPasses(Session &session, Opener opener, QWidget *parent, TableBill &
     return true;
 }
 
-bool registerAndReceipt(Session &session, const TableBill &bill, const HallSettings &hall,
-                        const QString &accountField, const std::optional<RegisterPayment> &payment,
-                        const QString &paymentText, bool fiscalCopy, QWidget *parent) {
-    const QSqlDatabase db = session.db();
-    billing::FiscalRequest request;
-    request.hall = bill.hall;
-    request.table = bill.table;
-    request.billNumber = bill.billText().toLongLong();
-    request.screenTotal = bill.subtotal;
-    request.account = accountField.isNull() ? bill.account : accountField;
-    if (payment) {
-        request.paymentCode = payment->code;
-        request.paymentAmount = payment->amount;
-        request.bankIndex = payment->bankIndex;
-    }
-    if (!billing::runFiscalExchangeOnScreen(db, request, parent).registered())
-        return false;
+bool ScreenPayQuestions::confirm(const Refusal &question) {
+    return TaskDialog::ask(question, parent_) == 0;
+}
 
-    if (!hall.closingReceipt || paymentText.startsWith(kind::Register))
-        return true;
-    billing::BillSource source;
-    source.hall = bill.hall;
-    source.table = bill.table;
-    source.terminal = session.terminal();
-    source.cashier = session.cashier();
-    source.account = accountOrTable(accountField);
-    source.paymentText = paymentText;
-    const PrintResult printed =
-        billing::printClosingReceipt(db, source, session.programDir(), fiscalCopy);
-    // The register has taken the sale by now: the settlement goes on, and the operator knows
-    // which printer to look at.
-    if (!printed.ok)
-        TaskDialog::showError(printed.message, parent);
-    return true;
+bool ScreenPayQuestions::authoriseUnpaid() {
+    return sifresor_frm::ask(session_, prompt::Transfer, parent_).passed;
+}
+
+QString ScreenPayQuestions::unpaidNote() {
+    return odenmez_detay_frm::askNote(parent_);
+}
+
+billing::FiscalResult ScreenPayQuestions::registerSale(const QSqlDatabase &db,
+                                                       const billing::FiscalRequest &request) {
+    billing::FiscalResult result = billing::runFiscalExchangeOnScreen(db, request, parent_);
+    result.message.reset(); // shown already
+    return result;
+}
+
+void ScreenPayQuestions::report(const QString &message) {
+    TaskDialog::showError(message, parent_);
+}
+
+bool payOnScreen(Session &session, const PayRequest &request, QWidget *parent) {
+    ScreenPayQuestions questions(session, parent);
+    try {
+        const Outcome<Settled> outcome = pay(session, request, questions);
+        if (!outcome.ok() && !silent(*outcome.refusal))
+            TaskDialog::ask(*outcome.refusal, parent);
+        return outcome.ok();
+    } catch (const std::exception &e) {
+        TaskDialog::showError(QString::fromUtf8(e.what()), parent);
+        return false;
+    }
+}
+
+Settlement settlementOf(const TableBill &bill, const QString &accountField) {
+    Settlement s;
+    s.seen = bill.seen();
+    s.now = QDateTime::currentDateTime();
+    s.date = s.now.date();
+    if (!accountField.isNull())
+        s.account = accountField;
+    return s;
 }
 
 hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *parent)
@@ -99,7 +103,6 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     const QSqlDatabase db = session_.db();
     bill_ = readTableBill(db, session_.hall(), session_.table());
     hall_ = readHallSettings(db, session_.hall());
-    account_ = accountOf(db, accountField_.isNull() ? bill_.account : accountField_);
     types_ = openWorkingRows(session_);
 
     model_ = new QStandardItemModel(0, 2, this);
@@ -175,9 +178,9 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     connect(tendered_, &QPushButton::clicked, this, [this] { chooseRow(-1); });
     connect(pay, &QPushButton::clicked, this, &hesap_frm::hesapAl);
     connect(choose, &QPushButton::clicked, this, &hesap_frm::secKapat);
-    connect(unpaid, &QPushButton::clicked, this, [this] { closeUnpaid(kind::Unpaid); });
+    connect(unpaid, &QPushButton::clicked, this, [this] { closeUnpaid(PayKind::Unpaid); });
     connect(complimentary, &QPushButton::clicked, this,
-            [this] { closeUnpaid(kind::Complimentary); });
+            [this] { closeUnpaid(PayKind::Complimentary); });
     connect(close, &QPushButton::clicked, this, &hesap_frm::reject);
 
     auto *figures = new QGridLayout;
@@ -308,7 +311,7 @@ void hesap_frm::setEntry(const QString &entry) {
     const Decimal amount = Decimal::fromString(entry_).value_or(Decimal());
     if (target_ < 0) {
         tendered_->setText(entry_);
-        change_->setText((amount - bill_.subtotal).plainText());
+        change_->setText(changeDue(amount, bill_.subtotal, workingRows(session_)).plainText());
         return;
     }
     if (target_ >= types_.size())
@@ -323,48 +326,15 @@ void hesap_frm::refreshAmounts() {
         model_->item(i, 1)->setText(rows.at(i).amount.plainText());
 }
 
-Settlement hesap_frm::settlementNow() const {
-    Settlement s;
-    s.seen = bill_.seen();
-    s.now = QDateTime::currentDateTime();
-    s.date = s.now.date();
-    s.account = accountOrTable(accountField_);
-    return s;
-}
-
-void hesap_frm::finish(const Outcome<Settled> &outcome) {
-    if (!outcome.ok()) {
-        TaskDialog::ask(*outcome.refusal, this);
+void hesap_frm::settleWith(const PayRequest &request) {
+    if (!payOnScreen(session_, request, this))
         return;
-    }
     settled_ = true;
     accept();
 }
 
 void hesap_frm::hesapAl() {
-    const QList<PaymentEntry> entries = workingRows(session_);
-    for (const auto &refusal :
-         {totalsRefusal(entries, bill_.subtotal), walkInCreditRefusal(account_, entries)})
-        if (refusal) {
-            TaskDialog::ask(*refusal, this);
-            return;
-        }
-    if (const auto question = creditQuestion(account_, entries))
-        if (TaskDialog::ask(*question, this) != 0)
-            return;
-    if (const auto refusal = creditLimitRefusal(account_, entries)) {
-        TaskDialog::ask(*refusal, this);
-        return;
-    }
-    try {
-        const FiscalSplit split = writeFiscalSplit(session_.db(), bill_.billNumber, entries);
-        if (!registerAndReceipt(session_, bill_, hall_, accountField_, split.single,
-                                paymentTypeText(entries), false, this))
-            return;
-        finish(payment::hesapAl(session_, settlementNow(), entries));
-    } catch (const db::Error &e) {
-        TaskDialog::showError(e.message(), this);
-    }
+    settleWith({PayKind::Payment, settlementOf(bill_, accountField_), workingRows(session_), {}});
 }
 
 void hesap_frm::secKapat() {
@@ -377,32 +347,8 @@ void hesap_frm::secKapat() {
     hesapAl();
 }
 
-void hesap_frm::closeUnpaid(const QString &unpaidKind) {
-    if (const auto refusal = chooseAccountRefusal(hall_, bill_)) {
-        TaskDialog::ask(*refusal, this);
-        return;
-    }
-    if (hall_.unpaidNeedsAuthorisation &&
-        !sifresor_frm::ask(session_, prompt::Transfer, this).passed) {
-        TaskDialog::ask(unpaidCancelled(), this);
-        return;
-    }
-    if (const auto refusal = allowanceRefusal(account_, bill_)) {
-        TaskDialog::ask(*refusal, this);
-        return;
-    }
-    const QString note = odenmez_detay_frm::askNote(this);
-    try {
-        if (!registerAndReceipt(session_, bill_, hall_, accountField_,
-                                unpaidRegisterPayment(unpaidKind, bill_.subtotal), unpaidKind, true,
-                                this))
-            return;
-        Settlement s = settlementNow();
-        s.note = note;
-        finish(odenmezIkram(session_, s, unpaidKind));
-    } catch (const db::Error &e) {
-        TaskDialog::showError(e.message(), this);
-    }
+void hesap_frm::closeUnpaid(PayKind kind) {
+    settleWith({kind, settlementOf(bill_, accountField_), {}, {}});
 }
 
 } // namespace kavrano::payment

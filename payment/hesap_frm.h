@@ -3,8 +3,7 @@
 // shares with it: the opening checks, the fiscal register and the closing receipt.
 #pragma once
 
-#include "billing/fiscal_register.h"
-#include "payment/settlement.h"
+#include "payment/pay_flow.h"
 
 #include <QDialog>
 
@@ -21,13 +20,29 @@ namespace kavrano::payment {
 // 4048 when the terminal asks for it. Fills `bill` and `hall`.
 bool openingPasses(Session &session, Opener opener, QWidget *parent, TableBill &bill,
                    HallSettings &hall);
-// The fiscal register with `payment` (or the split already written when nullopt), then the
-// closing receipt with `paymentText` when the hall prints one (with `fiscalCopy`, also the
-// fiscal closing copy). False when the register did not take the sale; a failed receipt is
-// shown and the settlement goes on.
-bool registerAndReceipt(Session &session, const TableBill &bill, const HallSettings &hall,
-                        const QString &accountField, const std::optional<RegisterPayment> &payment,
-                        const QString &paymentText, bool fiscalCopy, QWidget *parent);
+
+// The pay flow's questions on the screen: dialogs, the authorisation prompt, the note screen,
+// the fiscal register's progress.
+class ScreenPayQuestions : public PayQuestions {
+public:
+    ScreenPayQuestions(Session &session, QWidget *parent) : session_(session), parent_(parent) {}
+    bool confirm(const Refusal &question) override;
+    bool authoriseUnpaid() override;
+    QString unpaidNote() override;
+    billing::FiscalResult registerSale(const QSqlDatabase &db,
+                                       const billing::FiscalRequest &request) override;
+    void report(const QString &message) override;
+
+private:
+    Session &session_;
+    QWidget *parent_;
+};
+
+// Runs the pay flow with the screen's questions; shows its refusal or failure. True when the
+// table was settled.
+bool payOnScreen(Session &session, const PayRequest &request, QWidget *parent);
+// The settlement of the table as the screen shows it now.
+Settlement settlementOf(const TableBill &bill, const QString &accountField);
 
 class hesap_frm : public QDialog {
     Q_OBJECT
@@ -50,9 +65,8 @@ private:
     void setEntry(const QString &entry);
     void hesapAl();
     void secKapat();
-    void closeUnpaid(const QString &unpaidKind);
-    Settlement settlementNow() const;
-    void finish(const Outcome<Settled> &outcome);
+    void closeUnpaid(PayKind kind);
+    void settleWith(const PayRequest &request);
     void refreshAmounts();
     QWidget *exchangePage(); // "Döviz Bozdurma"
     void saveExchangeForm();
@@ -61,7 +75,6 @@ private:
     QString accountField_;
     TableBill bill_;
     HallSettings hall_;
-    Account account_;
     QStringList types_;
     int target_ = 0;
     QString entry_ = QStringLiteral("0");

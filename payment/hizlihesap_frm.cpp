@@ -10,32 +10,11 @@
 
 namespace kavrano::payment {
 
-namespace {
-
-Settlement settlementOf(const TableBill &bill, const QString &accountField) {
-    Settlement s;
-    s.seen = bill.seen();
-    s.now = QDateTime::currentDateTime();
-    s.date = s.now.date();
-    if (!accountField.isNull())
-        s.account = accountField;
-    return s;
-}
-
-bool shown(const Outcome<Settled> &outcome, QWidget *parent) {
-    if (!outcome.ok())
-        TaskDialog::ask(*outcome.refusal, parent);
-    return outcome.ok();
-}
-
-} // namespace
-
 hizlihesap_frm::hizlihesap_frm(Session &session, const QString &accountField, QWidget *parent)
     : QDialog(parent), session_(session), accountField_(accountField) {
     setObjectName(QStringLiteral("hizlihesap_frm"));
     setWindowTitle(QStringLiteral("Payment"));
     bill_ = readTableBill(session_.db(), session_.hall(), session_.table());
-    hall_ = readHallSettings(session_.db(), session_.hall());
     auto *cards = new QGridLayout(this);
     cards->setObjectName(QStringLiteral("DBAdvCardList1"));
     const QStringList types = quickPaymentTypes(session_.db());
@@ -60,18 +39,11 @@ bool hizlihesap_frm::settle(Session &session, const QString &accountField, QWidg
 }
 
 void hizlihesap_frm::settleWith(const QString &type) {
-    try {
-        if (!registerAndReceipt(session_, bill_, hall_, accountField_,
-                                registerPaymentOf(session_.db(), type, bill_.subtotal), type, true,
-                                this))
-            return;
-        if (!shown(settleByCard(session_, settlementOf(bill_, accountField_), type), this))
-            return;
-        settled_ = true;
-        accept();
-    } catch (const db::Error &e) {
-        TaskDialog::showError(e.message(), this);
-    }
+    if (!payOnScreen(session_, {PayKind::Card, settlementOf(bill_, accountField_), {}, type},
+                     this))
+        return;
+    settled_ = true;
+    accept();
 }
 
 bool hizlihesap_frm::payWithButton(Session &session, const QString &accountField, QWidget *parent) {
@@ -79,16 +51,15 @@ bool hizlihesap_frm::payWithButton(Session &session, const QString &accountField
     HallSettings hall;
     if (!openingPasses(session, Opener::PaymentButton, parent, bill, hall))
         return false;
+    QString type;
     try {
-        const QString type = readTerminalPayment(session.db(), session.terminal()).buttonType;
-        if (!registerAndReceipt(session, bill, hall, accountField,
-                                paymentButtonRegisterPayment(bill.subtotal), type, false, parent))
-            return false;
-        return shown(settleByButton(session, settlementOf(bill, accountField), type), parent);
-    } catch (const db::Error &e) {
-        TaskDialog::showError(e.message(), parent);
+        type = readTerminalPayment(session.db(), session.terminal()).buttonType;
+    } catch (const std::exception &e) {
+        TaskDialog::showError(QString::fromUtf8(e.what()), parent);
         return false;
     }
+    return payOnScreen(session, {PayKind::Button, settlementOf(bill, accountField), {}, type},
+                       parent);
 }
 
 } // namespace kavrano::payment

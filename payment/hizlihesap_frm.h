@@ -25,7 +25,6 @@ private:
     Session &session_;
     QString accountField_;
     TableBill bill_;
-    HallSettings hall_;
     bool settled_ = false;
 };
 

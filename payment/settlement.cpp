@@ -1,9 +1,11 @@
 #include "payment/settlement.h"
 
+#include "accounts/account_postings.h"
+
 #include "billing/bill_printing.h"
 #include "common/business_time.h"
 #include "common/database.h"
-#include "payment/row_batch.h"
+#include "schema/row_batch.h"
 #include "payment/stock_posting.h"
 #include "payment/table_clearing.h"
 #include "voids/audit_log.h"
@@ -12,73 +14,15 @@
 
 namespace kavrano::payment {
 
+using schema::RowBatch;
+using schema::fitted;
+
 namespace {
 
 const QString Attention = QStringLiteral("D I K K A T");
 
 Refusal message(const QString &text, const QString &title = Attention) {
     return {title, QString(), text, QString(), {QStringLiteral("Tamam")}};
-}
-
-db::Binds tableKey(const QString &hall, const QString &table) {
-    return {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}};
-}
-
-bool isPostgres(const QSqlDatabase &db) {
-    return db::engineOf(db) == db::Engine::PostgreSQL;
-}
-
-// The header, locked when asked: two terminals settling one table take turns, and the
-// second finds the table as the first left it. SQLite's BEGIN IMMEDIATE already serialises.
-TableBill readBill(const QSqlDatabase &db, const QString &hall, const QString &table, bool lock) {
-    TableBill bill;
-    bill.hall = hall;
-    bill.table = table;
-    QSqlQuery h = db::exec(
-        db,
-        QStringLiteral("SELECT waiter, HESADI, Adsno, adisyaz, pax, kuv_tut, total, subtotal, "
-                       "indpercent, indtotal, manindyuz, servpercent, servtotal, manser FROM "
-                       "Q_master_table WHERE hall_name = :h AND Masa = :m ORDER BY Q_ID LIMIT 1") +
-            (lock && isPostgres(db) ? QStringLiteral(" FOR UPDATE") : QString()),
-        tableKey(hall, table));
-    if (!h.next())
-        return bill;
-    bill.found = true;
-    bill.waiter = h.value(0).toString();
-    bill.account = h.value(1).toString();
-    bill.billNumber = Decimal::fromVariantOr(h.value(2));
-    bill.printed = h.value(3).toBool();
-    bill.covers = Decimal::fromVariantOr(h.value(4));
-    bill.coverCharge = Decimal::fromVariantOr(h.value(5));
-    bill.total = Decimal::fromVariantOr(h.value(6));
-    bill.subtotal = Decimal::fromVariantOr(h.value(7));
-    bill.discountPercent = Decimal::fromVariantOr(h.value(8));
-    bill.discount = Decimal::fromVariantOr(h.value(9));
-    bill.fixedDiscount = Decimal::fromVariantOr(h.value(10));
-    bill.servicePercent = Decimal::fromVariantOr(h.value(11));
-    bill.serviceTotal = Decimal::fromVariantOr(h.value(12));
-    bill.fixedService = Decimal::fromVariantOr(h.value(13));
-    QSqlQuery l = db::exec(db,
-                           QStringLiteral("SELECT QD_ID, ReceteKodu, ReceteAdi, department, "
-                                          "waiter, adet, bfiyat, total, mal FROM Q_master_detay "
-                                          "WHERE hall_name = :h AND masa = :m ORDER BY QD_ID"),
-                           tableKey(hall, table));
-    while (l.next())
-        bill.lines.append({l.value(0).toLongLong(), l.value(1).toString(), l.value(2).toString(),
-                           l.value(3).toString(), l.value(4).toString(),
-                           Decimal::fromVariantOr(l.value(5)), Decimal::fromVariantOr(l.value(6)),
-                           Decimal::fromVariantOr(l.value(7)), Decimal::fromVariantOr(l.value(8))});
-    return bill;
-}
-
-std::optional<Refusal> stillTheSameBill(const TableBill &bill, const SeenBill &seen) {
-    if (!bill.found)
-        return alreadySettled();
-    if (bill.seen() == seen)
-        return std::nullopt;
-    if (bill.lines.isEmpty() && bill.waiter.isEmpty())
-        return alreadySettled();
-    return changedMeanwhile();
 }
 
 Account readAccount(const QSqlQuery &q) {
@@ -109,65 +53,16 @@ Decimal amountOf(const QList<PaymentEntry> &entries, const QString &type) {
 
 const Decimal noLimit(-1);
 
-// The customer's used credit grows only where the limit allows it; false when it does not.
-bool chargeCredit(const QSqlDatabase &db, const Account &account, const Decimal &amount) {
-    QSqlQuery q = db::exec(
-        db,
-        QStringLiteral("UPDATE Q_Customer SET usedkredi = coalesce(usedkredi, 0) + CAST(:x AS "
-                       "NUMERIC) WHERE CARIHESAP_ID = :k AND (ustlimit = -1 OR "
-                       "round(coalesce(usedkredi, 0) + CAST(:x AS NUMERIC), 6) <= ustlimit)"),
-        {{QStringLiteral("x"), amount.toVariant()}, {QStringLiteral("k"), account.key}});
-    return q.numRowsAffected() > 0;
+accounts::AccountRef refOf(const Account &account) {
+    return {account.code, account.name, account.group};
 }
 
-// The same for the unpaid and complimentary allowance; an allowance of 0 stays unused.
-bool chargeAllowance(const QSqlDatabase &db, const Account &account, const Decimal &amount) {
-    QSqlQuery q = db::exec(
-        db,
-        QStringLiteral("UPDATE Q_Customer SET garson_maxodenmez1 = coalesce(garson_maxodenmez1, "
-                       "0) + CASE WHEN garson_maxodenmez = 0 THEN 0 ELSE CAST(:x AS NUMERIC) END "
-                       "WHERE CARIHESAP_ID = :k AND (garson_maxodenmez = -1 OR "
-                       "round(coalesce(garson_maxodenmez1, 0) + CAST(:x AS NUMERIC), 6) <= "
-                       "garson_maxodenmez)"),
-        {{QStringLiteral("x"), amount.toVariant()}, {QStringLiteral("k"), account.key}});
-    return q.numRowsAffected() > 0;
+// The account movements of one bill.
+accounts::AccountMovements movementsOf(const QSqlDatabase &db, const TableBill &bill,
+                                       const Settlement &s) {
+    return accounts::AccountMovements(
+        db, {bill.covers, s.now, s.date, bill.billNumber, bill.waiter, bill.hall, bill.discount});
 }
-
-Refusal creditLimitMessage() {
-    return message(QStringLiteral("Tanımlı Kredi Bakiyesi Yetersiz.. işlem Başarısız "));
-}
-
-Refusal allowanceMessage() {
-    return message(
-        QStringLiteral("Tanımlı Ödenmez-Ikram Kredi Bakiyesi Yetersiz.. işlem Başarısız"));
-}
-
-// The account movements of one payment: on the customer and the hall, or on the hall alone.
-class AccountRows {
-public:
-    AccountRows(const QSqlDatabase &db, const TableBill &bill, const Settlement &s)
-        : rows_(db, QStringLiteral("Q_Customer_details"),
-                {QStringLiteral("pax"), QStringLiteral("Saat"), QStringLiteral("Tarih"),
-                 QStringLiteral("HESNO"), QStringLiteral("HESADI"), QStringLiteral("Grup"),
-                 QStringLiteral("ads"), QStringLiteral("Detay"), QStringLiteral("Q_odemetipi"),
-                 QStringLiteral("Borc"), QStringLiteral("Alacak"), QStringLiteral("Garson"),
-                 QStringLiteral("Salon"), QStringLiteral("indirim")}),
-          bill_(bill), settlement_(s) {}
-
-    void add(const Account &account, const QString &detail, const QString &type,
-             const Decimal &debit, const Decimal &credit) {
-        rows_.add({bill_.covers.toVariant(), timeText(settlement_.now.time()),
-                   db::dateTimeText(settlement_.date), account.code, account.name, account.group,
-                   bill_.billNumber.toVariant(), detail, type, debit.toVariant(),
-                   credit.toVariant(), bill_.waiter, bill_.hall, bill_.discount.toVariant()});
-    }
-    void flush() { rows_.flush(); }
-
-private:
-    RowBatch rows_;
-    const TableBill &bill_;
-    const Settlement &settlement_;
-};
 
 QString tablePlace(const TableBill &bill) {
     return QStringLiteral("P.O.S.: ") + bill.hall + QStringLiteral(" MasaNo:") + bill.table;
@@ -189,27 +84,8 @@ RowBatch cashRows(const QSqlDatabase &db) {
                      QStringLiteral("subeonay")});
 }
 
-struct Locked {
-    TableBill bill;
-    HallSettings hall;
-    Account account;
-};
-
-// The start of every posting: the table's lock, then the check that it still holds the bill
-// the screen showed.
-Outcome<Locked> lockSeenBill(const Session &session, const Settlement &s) {
-    const QSqlDatabase db = session.db();
-    Locked locked;
-    locked.bill = readBill(db, session.hall(), session.table(), true);
-    if (auto refusal = stillTheSameBill(locked.bill, s.seen))
-        return Outcome<Locked>::refused(*refusal);
-    locked.hall = readHallSettings(db, session.hall());
-    locked.account = accountOf(db, s.account.value_or(locked.bill.account));
-    return Outcome<Locked>::done(std::move(locked));
-}
-
 // The stock rows of the locked bill, in the given style (term, waste rows, branch flags).
-void postStock(const QSqlDatabase &db, const Locked &locked, const Settlement &s,
+void postStock(const QSqlDatabase &db, const Claimed &locked, const Settlement &s,
                const QString &movementKind, StockPosting style) {
     style.hall = locked.bill.hall;
     style.account = stockAccountOf(locked.account, locked.bill.hall);
@@ -222,23 +98,20 @@ void postStock(const QSqlDatabase &db, const Locked &locked, const Settlement &s
 }
 
 // Stock rows, then the clearing: the end of the payment screen's settlements.
-void stok_yaz(const QSqlDatabase &db, const Locked &locked, const Settlement &s,
+void stok_yaz(const QSqlDatabase &db, const Claimed &locked, const Settlement &s,
               const QString &movementKind) {
     StockPosting style;
     style.branchFlags = true;
     postStock(db, locked, s, movementKind, style);
-    temizle(db, locked.bill.hall, locked.bill.table, {locked.hall.removeTable, true});
+    temizle(db, locked.bill.hall, locked.bill.table, {locked.hall.openByName, true});
 }
 
+} // namespace
+
 // Quick payment: the whole amount due in one type, without the payment screen's rows.
-Outcome<Settled> settleQuickly(const Session &session, const Settlement &s, const QString &type,
-                               bool card) {
+Settled postQuickly(const Session &session, const Settlement &s, const Claimed &locked,
+                    const QString &type, bool card) {
     const QSqlDatabase db = session.db();
-    db::Transaction tx(db);
-    Outcome<Locked> lockedOutcome = lockSeenBill(session, s);
-    if (!lockedOutcome.ok())
-        return Outcome<Settled>::refused(*lockedOutcome.refusal);
-    const Locked &locked = *lockedOutcome.value;
     const TableBill &bill = locked.bill;
     const Account &account = locked.account;
 
@@ -246,13 +119,13 @@ Outcome<Settled> settleQuickly(const Session &session, const Settlement &s, cons
     addCashRow(cash, session, bill, s, type, bill.subtotal, false);
     cash.flush();
 
-    AccountRows accounts(db, bill, s);
+    accounts::AccountMovements accounts = movementsOf(db, bill, s);
     const QString detail = QStringLiteral("Pos Ödeme");
     if (account.named) {
-        accounts.add(account, detail, type, bill.subtotal, bill.subtotal);
-        accounts.add(hallAccount(bill.hall), detail, type, bill.subtotal, bill.subtotal);
+        accounts.add(refOf(account), detail, type, bill.subtotal, bill.subtotal);
+        accounts.add(refOf(hallAccount(bill.hall)), detail, type, bill.subtotal, bill.subtotal);
     } else {
-        accounts.add(hallAccount(bill.hall), detail, type, bill.subtotal, Decimal());
+        accounts.add(refOf(hallAccount(bill.hall)), detail, type, bill.subtotal, Decimal());
     }
     accounts.flush();
 
@@ -292,10 +165,11 @@ Outcome<Settled> settleQuickly(const Session &session, const Settlement &s, cons
               {QStringLiteral("m"), bill.table},
               {QStringLiteral("n"), bill.billNumber.toVariant()}});
 
-    temizle(db, bill.hall, bill.table, {locked.hall.removeTable, false});
-    tx.commit();
-    return Outcome<Settled>::done({kind::Sale, bill.billNumber, locked.hall.removeTable});
+    temizle(db, bill.hall, bill.table, {locked.hall.openByName, false});
+    return {kind::Sale, bill.billNumber, locked.hall.openByName};
 }
+
+namespace {
 
 QStringList typesOffered(const QSqlDatabase &db, bool quick) {
     QStringList types;
@@ -330,7 +204,7 @@ SeenBill TableBill::seen() const {
     s.billNumber = billNumber;
     s.account = account;
     s.lineCount = lines.size();
-    for (const BillLine &line : lines) {
+    for (const sales::TableLine &line : lines) {
         s.lastLineId = std::max(s.lastLineId, line.id);
         s.lineSum += line.total;
     }
@@ -343,31 +217,17 @@ Decimal TableBill::serviceAmount() const {
     if (servicePercent <= Decimal())
         return Decimal();
     Decimal sum;
-    for (const BillLine &line : lines)
+    for (const sales::TableLine &line : lines)
         sum += line.total;
     return sum / Decimal(100) * servicePercent;
 }
 
 TableBill readTableBill(const QSqlDatabase &db, const QString &hall, const QString &table) {
-    return readBill(db, hall, table, false);
-}
-
-HallSettings readHallSettings(const QSqlDatabase &db, const QString &hall) {
-    HallSettings s;
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("SELECT otel, hesapkapanis, masaac, odenmezcari, "
-                                          "odenmez_ikram, aqua FROM Q_Admin WHERE hall_name = :h "
-                                          "ORDER BY hall_id LIMIT 1"),
-                           {{QStringLiteral("h"), hall}});
-    if (q.next()) {
-        s.hotel = q.value(0).toBool();
-        s.closingReceipt = q.value(1).toBool();
-        s.removeTable = q.value(2).toBool();
-        s.unpaidNeedsAccount = q.value(3).toBool();
-        s.unpaidNeedsAuthorisation = q.value(4).toBool();
-        s.aqua = q.value(5).toBool();
-    }
-    return s;
+    TableBill bill;
+    static_cast<sales::TableHeader &>(bill) = sales::readTableHeader(db, hall, table);
+    if (bill.found)
+        bill.lines = sales::readTableLines(db, hall, table);
+    return bill;
 }
 
 TerminalPayment readTerminalPayment(const QSqlDatabase &db, const QString &terminal) {
@@ -443,7 +303,7 @@ OpeningCheck checkOpening(const TableBill &bill, Opener opener, const HallSettin
         return check;
     if (opener != Opener::PaymentButton && aquaStops)
         return check;
-    for (const BillLine &line : bill.lines)
+    for (const sales::TableLine &line : bill.lines)
         if (line.total.isNegative()) {
             check.refusal = billing::negativeLineRefusal();
             return check;
@@ -458,9 +318,30 @@ std::optional<Refusal> totalsRefusal(const QList<PaymentEntry> &entries, const D
     Decimal sum;
     for (const PaymentEntry &e : entries)
         sum += e.amount;
-    if (sum == due)
+    if (sum.round(2) == due.round(2))
         return std::nullopt;
     return message(QStringLiteral("Toplamları Kontrol Ediniz"));
+}
+
+QList<PaymentEntry> entriesAtDue(QList<PaymentEntry> entries, const Decimal &due) {
+    Decimal sum;
+    for (const PaymentEntry &e : entries)
+        sum += e.amount;
+    for (qsizetype i = entries.size() - 1; i >= 0; --i)
+        if (!entries.at(i).amount.isZero()) {
+            entries[i].amount += due - sum;
+            break;
+        }
+    return entries;
+}
+
+Decimal changeDue(const Decimal &tendered, const Decimal &due,
+                  const QList<PaymentEntry> &entries) {
+    Decimal cash;
+    for (const PaymentEntry &e : entries)
+        if (e.type == kind::Cash)
+            cash += e.amount;
+    return tendered - (cash.isZero() ? due : cash);
 }
 
 std::optional<Refusal> walkInCreditRefusal(const Account &account,
@@ -511,8 +392,21 @@ std::optional<Refusal> allowanceRefusal(const Account &account, const TableBill 
     return allowanceMessage();
 }
 
+Refusal creditLimitMessage() {
+    return message(QStringLiteral("Tanımlı Kredi Bakiyesi Yetersiz.. işlem Başarısız "));
+}
+
+Refusal allowanceMessage() {
+    return message(
+        QStringLiteral("Tanımlı Ödenmez-Ikram Kredi Bakiyesi Yetersiz.. işlem Başarısız"));
+}
+
 Refusal unpaidCancelled() {
     return message(QStringLiteral("Ödenmez Kapatma İsteği İptal Edildi"));
+}
+
+Refusal nothingToPay() {
+    return message(QStringLiteral("Ödenecek hesap yok"));
 }
 
 Refusal alreadySettled() {
@@ -634,23 +528,11 @@ RegisterPayment paymentButtonRegisterPayment(const Decimal &amountDue) {
 
 // ---- Postings ----------------------------------------------------------------------------------
 
-Outcome<Settled> hesapAl(const Session &session, const Settlement &s,
-                         const QList<PaymentEntry> &entries) {
+Settled postPayment(const Session &session, const Settlement &s, const Claimed &locked,
+                    const QList<PaymentEntry> &entries) {
     const QSqlDatabase db = session.db();
-    db::Transaction tx(db);
-    Outcome<Locked> lockedOutcome = lockSeenBill(session, s);
-    if (!lockedOutcome.ok())
-        return Outcome<Settled>::refused(*lockedOutcome.refusal);
-    const Locked &locked = *lockedOutcome.value;
     const TableBill &bill = locked.bill;
     const Account &account = locked.account;
-    if (auto r = totalsRefusal(entries, bill.subtotal))
-        return Outcome<Settled>::refused(*r);
-    if (auto r = walkInCreditRefusal(account, entries))
-        return Outcome<Settled>::refused(*r);
-    const Decimal credit = amountOf(entries, kind::Credit);
-    if (account.named && credit > Decimal() && !chargeCredit(db, account, credit))
-        return Outcome<Settled>::refused(creditLimitMessage());
 
     const TerminalPayment terminal = readTerminalPayment(db, session.terminal());
     QString movementKind = kind::Sale;
@@ -667,7 +549,7 @@ Outcome<Settled> hesapAl(const Session &session, const Settlement &s,
     const QString cari = account.named ? account.name : bill.hall;
     const QString cariCode = account.named ? account.code : bill.hall;
 
-    AccountRows accounts(db, bill, s);
+    accounts::AccountMovements accounts = movementsOf(db, bill, s);
     // The account code goes in with each closed-bill row: setting it afterwards by bill number
     // would reach older bills never printed, which share the number 0.
     RowBatch closed(db, QStringLiteral("Q_adisyon"),
@@ -680,11 +562,11 @@ Outcome<Settled> hesapAl(const Session &session, const Settlement &s,
     for (qsizetype i = 0; i < paid.size(); ++i) {
         const PaymentEntry &e = paid.at(i);
         if (account.named) {
-            accounts.add(account, e.type, e.type, e.amount,
+            accounts.add(refOf(account), e.type, e.type, e.amount,
                          e.type == kind::Credit ? Decimal() : e.amount);
-            accounts.add(house, e.type, e.type, e.amount, e.amount);
+            accounts.add(refOf(house), e.type, e.type, e.amount, e.amount);
         } else {
-            accounts.add(house, e.type, e.type, e.amount, Decimal());
+            accounts.add(refOf(house), e.type, e.type, e.amount, Decimal());
         }
         // The row of the last type carries the bill's discount and service.
         const bool last = i == paid.size() - 1;
@@ -711,32 +593,22 @@ Outcome<Settled> hesapAl(const Session &session, const Settlement &s,
              {{QStringLiteral("n"), bill.billNumber.toVariant()}});
 
     stok_yaz(db, locked, s, movementKind);
-    tx.commit();
-    return Outcome<Settled>::done({movementKind, bill.billNumber, locked.hall.removeTable});
+    return {movementKind, bill.billNumber, locked.hall.openByName};
 }
 
-Outcome<Settled> odenmezIkram(const Session &session, const Settlement &s,
-                              const QString &unpaidKind) {
+Settled postUnpaid(const Session &session, const Settlement &s, const Claimed &locked,
+                   const QString &unpaidKind) {
     const QSqlDatabase db = session.db();
-    db::Transaction tx(db);
-    Outcome<Locked> lockedOutcome = lockSeenBill(session, s);
-    if (!lockedOutcome.ok())
-        return Outcome<Settled>::refused(*lockedOutcome.refusal);
-    const Locked &locked = *lockedOutcome.value;
     const TableBill &bill = locked.bill;
     const Account &account = locked.account;
-    if (auto r = chooseAccountRefusal(locked.hall, bill))
-        return Outcome<Settled>::refused(*r);
-    if (account.named && !chargeAllowance(db, account, bill.subtotal))
-        return Outcome<Settled>::refused(allowanceMessage());
 
     const QString detail = unpaidKind + QStringLiteral("  ") + s.note;
-    AccountRows accounts(db, bill, s);
+    accounts::AccountMovements accounts = movementsOf(db, bill, s);
     if (account.named) {
-        accounts.add(account, detail, unpaidKind, Decimal(), Decimal());
-        accounts.add(hallAccount(bill.hall), unpaidKind, unpaidKind, Decimal(), Decimal());
+        accounts.add(refOf(account), detail, unpaidKind, Decimal(), Decimal());
+        accounts.add(refOf(hallAccount(bill.hall)), unpaidKind, unpaidKind, Decimal(), Decimal());
     } else {
-        accounts.add(hallAccount(bill.hall), detail, unpaidKind, Decimal(), Decimal());
+        accounts.add(refOf(hallAccount(bill.hall)), detail, unpaidKind, Decimal(), Decimal());
     }
     accounts.flush();
 
@@ -767,18 +639,7 @@ Outcome<Settled> odenmezIkram(const Session &session, const Settlement &s,
            s.now);
 
     stok_yaz(db, locked, s, unpaidKind);
-    tx.commit();
-    return Outcome<Settled>::done({unpaidKind, bill.billNumber, locked.hall.removeTable});
-}
-
-Outcome<Settled> settleByCard(const Session &session, const Settlement &settlement,
-                              const QString &type) {
-    return settleQuickly(session, settlement, type, true);
-}
-
-Outcome<Settled> settleByButton(const Session &session, const Settlement &settlement,
-                                const QString &type) {
-    return settleQuickly(session, settlement, type, false);
+    return {unpaidKind, bill.billNumber, locked.hall.openByName};
 }
 
 } // namespace kavrano::payment

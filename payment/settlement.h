@@ -1,16 +1,13 @@
 // Settling a table: what the payment screen ("Hesap Al", "Ödenmez", "Ikram"), the quick
-// payment cards and the main screen's payment button check and post.
-//
-// A screen runs, in this order: the checks (refusals come back as values, before anything is
-// printed or sent to the fiscal register), then the register and the closing receipt, then
-// one posting function. Each posting is one transaction under the table header's lock: it
-// first makes sure the table still holds the bill the screen showed, changes the credit and
-// allowance counters only where the card's limit allows, and writes every row or none.
+// payment cards and the main screen's payment button read, check and post. The order of a
+// settlement (claim, register and receipt, post) is the pay flow's, in pay_flow.h.
 #pragma once
 
 #include "common/decimal.h"
 #include "common/refusal.h"
+#include "common/hall_settings.h"
 #include "common/session.h"
+#include "sales/table_header.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,19 +34,8 @@ inline const QString WalkInName = QStringLiteral("Günlük Müsteri");
 
 // ---- The table as the screens show it and the postings find it --------------------------------
 
-struct BillLine {
-    qint64 id = 0;      // QD_ID
-    QString code;       // ReceteKodu
-    QString name;       // ReceteAdi
-    QString department; // department
-    QString waiter;     // waiter of the line
-    Decimal quantity;   // adet
-    Decimal price;      // bfiyat
-    Decimal total;      // total
-    Decimal cost;       // mal
-};
 
-// What a screen saw of the bill; a posting refuses when the table no longer matches it.
+// What a screen saw of the bill; the claim refuses when the table no longer matches it.
 struct SeenBill {
     Decimal subtotal;
     Decimal billNumber;
@@ -60,25 +46,9 @@ struct SeenBill {
     friend bool operator==(const SeenBill &, const SeenBill &) = default;
 };
 
-struct TableBill {
-    bool found = false; // the header row exists
-    QString hall;
-    QString table;
-    QString waiter;
-    QString account;      // HESADI: a customer's name or a table note
-    Decimal billNumber;   // Adsno; 0 while no bill number was given
-    bool printed = false; // adisyaz
-    Decimal covers;       // pax
-    Decimal coverCharge;  // kuv_tut
-    Decimal total;
-    Decimal subtotal;        // the amount due
-    Decimal discountPercent; // indpercent
-    Decimal discount;        // indtotal
-    Decimal fixedDiscount;   // manindyuz
-    Decimal servicePercent;  // servpercent
-    Decimal serviceTotal;    // servtotal
-    Decimal fixedService;    // manser
-    QList<BillLine> lines;   // by QD_ID
+// The header and the lines of a table.
+struct TableBill : sales::TableHeader {
+    QList<sales::TableLine> lines; // by QD_ID
 
     SeenBill seen() const;
     QString billText() const { return billNumber.plainText(); }
@@ -89,17 +59,6 @@ struct TableBill {
 
 // Header and lines of a table (found = false when the hall has no such table). Throws db::Error.
 TableBill readTableBill(const QSqlDatabase &db, const QString &hall, const QString &table);
-
-// The hall's settings a settlement reads.
-struct HallSettings {
-    bool hotel = false;                    // otel: "Oda Kredi" is shown
-    bool closingReceipt = false;           // hesapkapanis
-    bool removeTable = false;              // masaac: clearing deletes the header row
-    bool unpaidNeedsAccount = false;       // odenmezcari
-    bool unpaidNeedsAuthorisation = false; // odenmez_ikram: prompt mode 401 first
-    bool aqua = false;
-};
-HallSettings readHallSettings(const QSqlDatabase &db, const QString &hall);
 
 // The terminal's settings a settlement reads.
 struct TerminalPayment {
@@ -166,7 +125,15 @@ OpeningCheck checkOpening(const TableBill &bill, Opener opener, const HallSettin
 
 // "Hesap Al", in this order: totalsRefusal, walkInCreditRefusal, then the question of
 // creditQuestion (button 0 "Evet" goes on), then creditLimitRefusal.
+// The sum entered is compared with the due at the kuruş, as the bill prints it: 43.31 pays a
+// due of 43.305.
 std::optional<Refusal> totalsRefusal(const QList<PaymentEntry> &entries, const Decimal &due);
+// The entries as posted: the last one not 0 takes the sub-kuruş difference, so that the rows
+// add up to the exact due.
+QList<PaymentEntry> entriesAtDue(QList<PaymentEntry> entries, const Decimal &due);
+// "Para Üstü": the tendered amount less the cash ("NAKIT") entered, or less the whole due when
+// no cash is entered.
+Decimal changeDue(const Decimal &tendered, const Decimal &due, const QList<PaymentEntry> &entries);
 std::optional<Refusal> walkInCreditRefusal(const Account &account,
                                            const QList<PaymentEntry> &entries);
 std::optional<Refusal> creditQuestion(const Account &account, const QList<PaymentEntry> &entries);
@@ -182,7 +149,12 @@ std::optional<Refusal> hesapAlRefusal(const TableBill &bill, const Account &acco
 std::optional<Refusal> chooseAccountRefusal(const HallSettings &hall, const TableBill &bill);
 std::optional<Refusal> allowanceRefusal(const Account &account, const TableBill &bill);
 Refusal unpaidCancelled();
+// What a card whose limit is reached at the claim gives.
+Refusal creditLimitMessage();
+Refusal allowanceMessage();
 
+// A table without lines: free, or paid already.
+Refusal nothingToPay();
 // What a posting says when another terminal settled or changed the table first.
 Refusal alreadySettled();
 Refusal changedMeanwhile();
@@ -242,19 +214,25 @@ struct Settled {
     bool headerRemoved = false; // masaac hall: the table's header row went too
 };
 
+// What the claim found and the posting writes from: the table as it stood under its lock.
+struct Claimed {
+    TableBill bill;
+    HallSettings hall;
+    Account account;
+};
+
+// The postings, each inside the pay flow's posting transaction with the table claimed (see
+// pay_flow.h); every check that can refuse ran at the claim.
 // "Hesap Al": per entry not 0 the account rows, the closed-bill row, the audit row and the
 // cash row; the placeholder of the printed bill goes, the last row carries discount and
 // service; then the stock rows and the clearing.
-Outcome<Settled> hesapAl(const Session &session, const Settlement &settlement,
-                         const QList<PaymentEntry> &entries);
+Settled postPayment(const Session &session, const Settlement &settlement, const Claimed &claimed,
+                    const QList<PaymentEntry> &entries);
 // "Ödenmez" (kind::Unpaid) or "Ikram" (kind::Complimentary).
-Outcome<Settled> odenmezIkram(const Session &session, const Settlement &settlement,
-                              const QString &unpaidKind);
-// A card of "Hızlı Hesap": the whole amount due in `type`.
-Outcome<Settled> settleByCard(const Session &session, const Settlement &settlement,
-                              const QString &type);
-// The main screen's payment button, with the terminal's type (readTerminalPayment).
-Outcome<Settled> settleByButton(const Session &session, const Settlement &settlement,
-                                const QString &type);
+Settled postUnpaid(const Session &session, const Settlement &settlement, const Claimed &claimed,
+                   const QString &unpaidKind);
+// A card of "Hızlı Hesap" (`card`) or the payment button: the whole amount due in `type`.
+Settled postQuickly(const Session &session, const Settlement &settlement, const Claimed &claimed,
+                    const QString &type, bool card);
 
 } // namespace kavrano::payment

@@ -2,12 +2,15 @@
 
 #include "common/business_time.h"
 #include "common/database.h"
-#include "payment/row_batch.h"
+#include "schema/row_batch.h"
 
 #include <QHash>
 #include <QSet>
 
 namespace kavrano::payment {
+
+using schema::RowBatch;
+using schema::fitted;
 
 namespace {
 
@@ -93,7 +96,7 @@ QList<StockLine> stockLines(const TableBill &bill, const QString &movementKind) 
     if (!free && !bill.discount.isZero() && !bill.total.isZero())
         percent = (bill.discount * Decimal(100) / bill.total).roundHalfUp();
     QList<StockLine> lines;
-    for (const BillLine &line : bill.lines) {
+    for (const sales::TableLine &line : bill.lines) {
         Decimal amount;
         if (!free)
             amount = percent ? line.total - line.total / Decimal(100) * *percent : line.total;

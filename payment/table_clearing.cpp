@@ -16,7 +16,8 @@ void temizle(const QSqlDatabase &db, const QString &hall, const QString &table,
                             "servtotal = 0, ma_baslik = :off, kuv_tut = 0, manser = 0, "
                             "manindyuz = 0, servpercent = 0, adisyaz = :off, pax = 0, Adsno = 0, "
                             "indpercent = 0, subtotal = 0, indtotal = 0, total = 0, gelissaat = "
-                            ":none, waiter = :none, waipwd = :none, HESADI = :none "
+                            ":none, waiter = :none, waipwd = :none, HESADI = :none, odeyen = :none, "
+                            "odeyen_an = NULL "
                             "WHERE hall_name = :h AND Masa = :m"),
              reset);
     QStringList tables{QStringLiteral("Q_master_detay"), QStringLiteral("Q_master_delete")};

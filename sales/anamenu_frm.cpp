@@ -773,9 +773,13 @@ void anamenu_frm::quickCardDoubleClick(int index) {
         return;
     const QString waiter =
         session_.orderWaiter().isEmpty() ? session_.cashier() : session_.orderWaiter();
-    sales::addQuickCard(session_.db(), session_.hall(), session_.table(), cards_.at(index), waiter,
-                        fields_.value(QStringLiteral("adi_ed"))->text(),
-                        QDateTime::currentDateTime());
+    const Outcome<sales::AddResult> added = sales::addQuickCard(
+        session_.db(), session_.hall(), session_.table(), cards_.at(index), waiter,
+        fields_.value(QStringLiteral("adi_ed"))->text(), QDateTime::currentDateTime());
+    if (!added.ok()) {
+        TaskDialog::ask(*added.refusal, this);
+        return;
+    }
     if (servis_auto)
         servis_auto();
     if (sendTable)

@@ -846,9 +846,15 @@ void ekle_frm::h_kodChange(bool enterPressed) {
         return;
     const QList<sales::CodeEntryMatch> matches = sales::resolveCodeEntry(db, scaleLayout_, entry);
     h_kod_->clear();
-    for (const sales::CodeEntryMatch &m : matches)
-        sales::addByQuickCode(db, session_.hall(), session_.table(), m.item, m.quantity,
-                              session_.orderWaiter(), QDateTime::currentDateTime());
+    for (const sales::CodeEntryMatch &m : matches) {
+        const Outcome<sales::AddResult> added =
+            sales::addByQuickCode(db, session_.hall(), session_.table(), m.item, m.quantity,
+                                  session_.orderWaiter(), QDateTime::currentDateTime());
+        if (!added.ok()) {
+            TaskDialog::ask(*added.refusal, this);
+            break;
+        }
+    }
     if (!matches.isEmpty()) {
         refreshUnsent();
         if (refreshMain)

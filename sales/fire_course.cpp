@@ -42,10 +42,9 @@ FireResult fireHeldItem(const QSqlDatabase &db, const QString &hall, const QStri
                         qint64 id, const QString &programDir) {
     // The row stays locked while its ticket prints, so two terminals never fire it twice.
     db::Transaction tx(db);
-    const bool pg = db::engineOf(db) == db::Engine::PostgreSQL;
     QSqlQuery q = db::exec(db,
                            QStringLiteral("SELECT MADI, adet FROM Q_mars WHERE MDY_ID = :id") +
-                               (pg ? QStringLiteral(" FOR UPDATE") : QString()),
+                               db::lockClause(db),
                            {{QStringLiteral("id"), id}});
     if (!q.next())
         return {true, QString()};

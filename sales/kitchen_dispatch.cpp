@@ -1,5 +1,7 @@
 #include "sales/kitchen_dispatch.h"
 
+#include "sales/table_header.h"
+
 #include "common/database.h"
 #include "common/decimal.h"
 #include "common/printer_port.h"
@@ -33,25 +35,16 @@ db::Binds tableKey(const QString &hall, const QString &table) {
 }
 
 // The header row is the table's lock while a terminal reads and claims queue rows; the
-// printing itself happens outside it (see dispatchDepartment). SQLite's BEGIN IMMEDIATE
-// already serialises.
-struct Header {
-    QString waiter;
-    Decimal pax;
-};
-Header lockHeader(const QSqlDatabase &db, const QString &hall, const QString &table) {
-    const bool pg = db::engineOf(db) == db::Engine::PostgreSQL;
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("SELECT waiter, pax FROM Q_master_table WHERE "
-                                          "hall_name = :h AND Masa = :m ORDER BY Q_ID LIMIT 1") +
-                               (pg ? QStringLiteral(" FOR UPDATE") : QString()),
-                           tableKey(hall, table));
-    Header h;
-    if (q.next()) {
-        h.waiter = q.value(0).toString();
-        h.pax = Decimal::fromVariantOr(q.value(1));
+// printing itself happens outside it (see dispatchDepartment). nullopt, with the refusal kept
+// in the result, for an unknown table or one being settled.
+std::optional<TableHeader> lockHeader(const QSqlDatabase &db, const QString &hall,
+                                      const QString &table, DispatchResult &result) {
+    Outcome<TableHeader> locked = lockTableHeader(db, hall, table);
+    if (!locked.ok()) {
+        result.refusal = locked.refusal;
+        return std::nullopt;
     }
-    return h;
+    return std::move(*locked.value);
 }
 
 // Departments of the table's queue that the hall routes somewhere.
@@ -129,10 +122,6 @@ void keepWorkFile(const QString &programDir, const char *name, const QByteArray 
         file.write(bytes);
 }
 
-// A claim older than this belongs to a terminal that died while printing: longer than a
-// printer port can take (connect, write and close timeouts), so a live claim is never taken.
-constexpr int ClaimTimeoutSeconds = 60;
-
 // Claims the rows queueRows just read, in one statement: every writer of a table's queue holds
 // the table's lock, as the caller does, so the same condition finds the same rows.
 void claimRows(const QSqlDatabase &db, const QString &hall, const QString &table,
@@ -193,6 +182,8 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
                         Kind kind, const QDateTime &now, DispatchResult &result) {
     // A printer that just failed is not tried again in this dispatch: a stalled one would
     // keep the operator waiting twice.
+    if (result.refusal)
+        return;
     for (const DispatchFailure &failure : std::as_const(result.failures))
         if (failure.printer == route.path)
             return;
@@ -204,7 +195,9 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
     const char *workFile = nullptr;
     {
         db::Transaction tx(db);
-        const Header header = lockHeader(db, hall, table);
+        const std::optional<TableHeader> header = lockHeader(db, hall, table, result);
+        if (!header)
+            return;
         rows = queueRows(db, hall, table, route.department, returns, staleBefore);
         if (rows.isEmpty())
             return;
@@ -213,14 +206,14 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
                                table,
                                lineWaiter(db, rows.first().batch),
                                now.toString(TimeFormat),
-                               header.pax,
+                               header->covers,
                                itemsOf(rows)};
             bytes = orderTicketBytes(ticket);
             workFile = OrderTicketFile;
         } else {
             CancelTicket ticket{hall,
                                 table,
-                                tableWaiter.isEmpty() ? header.waiter : tableWaiter,
+                                tableWaiter.isEmpty() ? header->waiter : tableWaiter,
                                 now.toString(DateFormat),
                                 now.toString(TimeFormat),
                                 itemsOf(rows)};
@@ -310,6 +303,8 @@ QString foodCopyPrinter(const QSqlDatabase &db, const QString &terminal) {
 }
 
 Refusal DispatchResult::failureMessage(const QString &table) const {
+    if (refusal)
+        return *refusal;
     QStringList lines;
     for (const DispatchFailure &failure : failures)
         lines << failure.message;
@@ -328,7 +323,8 @@ DispatchResult dispatchTable(const QSqlDatabase &db, const QString &hall, const 
 
     if (options.discard) {
         db::Transaction tx(db);
-        lockHeader(db, hall, table);
+        if (!lockHeader(db, hall, table, result))
+            return result;
         db::Binds binds = tableKey(hall, table);
         db::exec(db,
                  QStringLiteral("DELETE FROM Q_master_delete WHERE hall_name = :h AND masa = :m"),
@@ -355,7 +351,8 @@ DispatchResult dispatchTable(const QSqlDatabase &db, const QString &hall, const 
 
     // Returns the hall routes nowhere have no printer to go to.
     db::Transaction tx(db);
-    lockHeader(db, hall, table);
+    if (!lockHeader(db, hall, table, result))
+        return result;
     db::exec(db,
              QStringLiteral("DELETE FROM Q_master_delete WHERE hall_name = :h AND masa = :m AND "
                             "iade = 1 AND NOT EXISTS (SELECT 1 FROM Q_Admin_Details a WHERE "

@@ -14,6 +14,11 @@
 
 namespace kavrano::sales {
 
+// A queue row claimed longer ago than this belongs to a terminal that died while printing:
+// longer than a printer port can take (connect, write and close timeouts), so a live claim is
+// never taken.
+constexpr int ClaimTimeoutSeconds = 60;
+
 struct DispatchOptions {
     bool discard = false;  // "Yazdırma": forget the queue and mark the lines sent, no ticket
     QString abiyerPrinter; // the terminal's food-copy printer; empty = none
@@ -30,9 +35,11 @@ struct DispatchResult {
     QStringList printed; // departments whose order or cancellation ticket printed
     bool foodCopyPrinted = false;
     QList<DispatchFailure> failures;
+    // The table is unknown or being settled: nothing was sent.
+    std::optional<Refusal> refusal;
 
-    bool ok() const { return failures.isEmpty(); }
-    // The operator's message for the failures, naming the table; one dialog for all.
+    bool ok() const { return failures.isEmpty() && !refusal; }
+    // The operator's message for the refusal or the failures, naming the table; one dialog.
     Refusal failureMessage(const QString &table) const;
 };
 

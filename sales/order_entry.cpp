@@ -1,5 +1,10 @@
 #include "sales/order_entry.h"
 
+#include "common/figure_range.h"
+#include "common/hall_settings.h"
+#include "sales/kitchen_dispatch.h"
+#include "sales/table_header.h"
+
 #include "common/business_time.h"
 #include "common/database.h"
 
@@ -29,27 +34,6 @@ QString num(const char *mark) {
     return kNum.arg(QLatin1String(mark));
 }
 
-struct HallSettings {
-    int priceColumn = 1;    // fiyattipi
-    Decimal reducedPercent; // azyuzde
-    bool prepaid = false;   // aqua
-};
-
-HallSettings readHall(const QSqlDatabase &db, const QString &hall) {
-    HallSettings h;
-    QSqlQuery q =
-        db::exec(db,
-                 QStringLiteral("SELECT fiyattipi, azyuzde, aqua FROM Q_Admin WHERE hall_name = "
-                                ":hal ORDER BY hall_id LIMIT 1"),
-                 {{QStringLiteral("hal"), hall}});
-    if (q.next()) {
-        h.priceColumn = int(number(q, "fiyattipi").truncated().toDouble());
-        h.reducedPercent = number(q, "azyuzde");
-        h.prepaid = flag(q, "aqua");
-    }
-    return h;
-}
-
 // The price column the hall sells at; an unknown choice sells at the first price.
 QVariant hallPrice(const QSqlQuery &q, int priceColumn) {
     switch (priceColumn) {
@@ -71,7 +55,7 @@ const QString kProductColumns = QStringLiteral(
 ProductChoice readChoice(const QSqlDatabase &db, const QString &hall, const QString &where,
                          const db::Binds &binds) {
     ProductChoice c;
-    const HallSettings settings = readHall(db, hall);
+    const HallSettings settings = readHallSettings(db, hall);
     db::Binds all = binds;
     all.insert(QStringLiteral("on"), true);
     QSqlQuery q = db::exec(db,
@@ -96,43 +80,6 @@ ProductChoice readChoice(const QSqlDatabase &db, const QString &hall, const QStr
     c.byWeight = flag(q, "terazi");
     c.allowance = Decimal::fromVariant(q.value(QStringLiteral("BGNSAT")));
     return c;
-}
-
-struct Header {
-    QString waiter;
-    Decimal subtotal;
-};
-
-// Reads the table's header with its row locked for the rest of the transaction (SQLite's
-// BEGIN IMMEDIATE already holds the whole database). A table that was never opened gets its
-// header, so that its lines never show on a free table.
-Header lockHeader(const QSqlDatabase &db, const QString &hall, const QString &table,
-                  const QString &newWaiter, const QDateTime &now, bool create = true) {
-    const bool pg = db::engineOf(db) == db::Engine::PostgreSQL;
-    const db::Binds key{{QStringLiteral("hal"), hall}, {QStringLiteral("ms"), table}};
-    const QString sql = QStringLiteral("SELECT waiter, subtotal FROM Q_master_table WHERE "
-                                       "hall_name = :hal AND Masa = :ms ORDER BY Q_ID LIMIT 1") +
-                        (pg ? QStringLiteral(" FOR UPDATE") : QString());
-    QSqlQuery q = db::exec(db, sql, key);
-    Header h;
-    if (q.next()) {
-        h.waiter = text(q, "waiter");
-        h.subtotal = number(q, "subtotal");
-        return h;
-    }
-    if (!create)
-        return h;
-    db::insertRow(db, QStringLiteral("Q_master_table"),
-                  {{QStringLiteral("hall_name"), hall},
-                   {QStringLiteral("Masa"), table},
-                   {QStringLiteral("waiter"), newWaiter},
-                   {QStringLiteral("waipwd"), newWaiter},
-                   {QStringLiteral("gelissaat"), timeText(now.time())},
-                   {QStringLiteral("today"), db::dateTimeText(now.date())},
-                   {QStringLiteral("pax"), 1},
-                   {QStringLiteral("RNK"), QStringLiteral("0")}});
-    h.waiter = newWaiter;
-    return h;
 }
 
 struct GroupRow {
@@ -280,7 +227,7 @@ QList<GroupTile> groupsOf(const QSqlDatabase &db, const QString &hall) {
 }
 
 QList<ProductTile> productsOf(const QSqlDatabase &db, const QString &hall, const QString &group) {
-    const HallSettings settings = readHall(db, hall);
+    const HallSettings settings = readHallSettings(db, hall);
     QSqlQuery q = db::exec(
         db,
         QStringLiteral("SELECT KODU, ADI, MALIYET, GRUP, SFIYAT, SIRA, terazi, sfiyat2, sfiyat3, "
@@ -382,12 +329,16 @@ Outcome<AddResult> addProduct(const QSqlDatabase &db, const AddRequest &r) {
     if (!product.found)
         return Result::refused(priceZero());
     const Decimal quantity = r.quantity > Decimal(0) ? r.quantity : Decimal(1);
+    if (auto refusal = figureRefusal(Figure::Quantity, quantity, QStringLiteral("Miktar")))
+        return Result::refused(*refusal);
     const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
     const QDateTime shownAt = r.shownAt.isValid() ? r.shownAt : now;
 
     db::Transaction tx(db);
-    const Header header = lockHeader(db, r.hall, r.table, r.orderWaiter, now);
-    const QString lineWaiter = r.orderWaiter.isEmpty() ? header.waiter : r.orderWaiter;
+    const Outcome<TableHeader> header = lockTableHeader(db, r.hall, r.table);
+    if (!header.ok())
+        return Result::refused(*header.refusal);
+    const QString lineWaiter = r.orderWaiter.isEmpty() ? header.value->waiter : r.orderWaiter;
 
     // The allowance is taken before anything else is written: a refusal further on rolls it
     // back with the rest, and the condition keeps two terminals from overselling.
@@ -434,7 +385,7 @@ Outcome<AddResult> addProduct(const QSqlDatabase &db, const AddRequest &r) {
     if (unit.isZero() && !product.fixedMenu && !r.complimentary)
         return Result{};
 
-    const HallSettings hall = readHall(db, r.hall);
+    const HallSettings hall = readHallSettings(db, r.hall);
     const GroupRow group = readGroup(db, r.hall, r.group);
     QString lineName = product.name;
     switch (r.portion) {
@@ -472,7 +423,7 @@ Outcome<AddResult> addProduct(const QSqlDatabase &db, const AddRequest &r) {
         }
     }
     const Decimal total = unit * quantity;
-    if (hall.prepaid && total + header.subtotal > Decimal(0))
+    if (hall.aqua && total + header.value->subtotal > Decimal(0))
         return Result::refused(noCredit());
 
     AddResult result;
@@ -575,7 +526,7 @@ Outcome<AddResult> addProduct(const QSqlDatabase &db, const AddRequest &r) {
             m.quantity = quantity;
             m.extras = r.product;
             m.now = now;
-            m.waiter = header.waiter.isEmpty() ? r.orderWaiter : header.waiter;
+            m.waiter = header.value->waiter.isEmpty() ? r.orderWaiter : header.value->waiter;
             insertLine(db, m);
             db::insertRow(db, QStringLiteral("Q_master_delete"),
                           {{QStringLiteral("sil"), m.batch},
@@ -691,11 +642,18 @@ QList<CodeEntryMatch> resolveCodeEntry(const QSqlDatabase &db, const ScaleLayout
     return matches;
 }
 
-AddResult addByQuickCode(const QSqlDatabase &db, const QString &hall, const QString &table,
-                         const FastSaleItem &item, const Decimal &quantity,
-                         const QString &orderWaiter, const QDateTime &now) {
+Outcome<AddResult> addByQuickCode(const QSqlDatabase &db, const QString &hall,
+                                  const QString &table, const FastSaleItem &item,
+                                  const Decimal &quantity, const QString &orderWaiter,
+                                  const QDateTime &now) {
+    // A scale that weighed nothing gives a quantity of 0.
+    if (auto refusal = figureRefusal(Figure::Quantity, quantity, QStringLiteral("Miktar")))
+        return Outcome<AddResult>::refused(*refusal);
     db::Transaction tx(db);
-    const Header header = lockHeader(db, hall, table, orderWaiter, now);
+    const Outcome<TableHeader> locked = lockTableHeader(db, hall, table);
+    if (!locked.ok())
+        return Outcome<AddResult>::refused(*locked.refusal);
+    const TableHeader &header = *locked.value;
     AddResult result;
     result.batch = db::nextCounter(db, QStringLiteral("Q_SETUP"), QStringLiteral("SILME_NO"));
     result.lineName = item.name;
@@ -732,7 +690,7 @@ AddResult addByQuickCode(const QSqlDatabase &db, const QString &hall, const QStr
               {QStringLiteral("hal"), hall},
               {QStringLiteral("ms"), table}});
     tx.commit();
-    return result;
+    return Outcome<AddResult>::done(result);
 }
 
 QList<QuickCard> quickCards(const QSqlDatabase &db) {
@@ -747,11 +705,14 @@ QList<QuickCard> quickCards(const QSqlDatabase &db) {
     return cards;
 }
 
-AddResult addQuickCard(const QSqlDatabase &db, const QString &hall, const QString &table,
-                       const QuickCard &card, const QString &fallbackWaiter,
-                       const QString &billNumber, const QDateTime &now) {
+Outcome<AddResult> addQuickCard(const QSqlDatabase &db, const QString &hall, const QString &table,
+                                const QuickCard &card, const QString &fallbackWaiter,
+                                const QString &billNumber, const QDateTime &now) {
     db::Transaction tx(db);
-    const Header header = lockHeader(db, hall, table, fallbackWaiter, now);
+    const Outcome<TableHeader> locked = lockTableHeader(db, hall, table);
+    if (!locked.ok())
+        return Outcome<AddResult>::refused(*locked.refusal);
+    const TableHeader &header = *locked.value;
     const QString waiter = header.waiter.isEmpty() ? fallbackWaiter : header.waiter;
     const GroupRow group = readGroup(db, hall, card.group);
     AddResult result;
@@ -795,7 +756,7 @@ AddResult addQuickCard(const QSqlDatabase &db, const QString &hall, const QStrin
               {QStringLiteral("ms"), table}});
     insertAddAudit(db, hall, table, waiter, card.name, Decimal(1), card.price, billNumber, now);
     tx.commit();
-    return result;
+    return Outcome<AddResult>::done(result);
 }
 
 // ---- Unsent items -------------------------------------------------------------------------
@@ -822,12 +783,21 @@ Refusal tooManyToRemove() {
             {QStringLiteral("Tamam")}};
 }
 
+Refusal beingPrinted() {
+    return {str("D İ K K A T . . ."),
+            QStringLiteral("Ürün şu anda yazıcıya gönderiliyor; silinemez."),
+            QString(),
+            QString(),
+            {QStringLiteral("Tamam")}};
+}
+
 Outcome<RemoveResult> removeUnsent(const QSqlDatabase &db, const QString &hall,
                                    const QString &table, qint64 batch, const QString &productCode,
                                    const Decimal &quantity, bool giveBackAllowance) {
     using Result = Outcome<RemoveResult>;
     db::Transaction tx(db);
-    lockHeader(db, hall, table, QString(), QDateTime::currentDateTime(), false);
+    if (const Outcome<TableHeader> locked = lockTableHeader(db, hall, table); !locked.ok())
+        return Result::refused(*locked.refusal);
     const db::Binds key{{QStringLiteral("hal"), hall},
                         {QStringLiteral("ms"), table},
                         {QStringLiteral("sil"), batch}};
@@ -849,6 +819,16 @@ Outcome<RemoveResult> removeUnsent(const QSqlDatabase &db, const QString &hall,
     const Decimal lineTotal = number(line, "total");
     if (quantity > held || quantity <= Decimal(0))
         return Result::refused(tooManyToRemove());
+    // A ticket being printed has the row already: the item is no longer unsent.
+    db::Binds claimKey = key;
+    claimKey.insert(QStringLiteral("stale"),
+                    db::dateTimeText(QDateTime::currentDateTime().addSecs(-ClaimTimeoutSeconds)));
+    if (db::scalar(db,
+                   QStringLiteral("SELECT 1 FROM Q_master_delete WHERE hall_name = :hal AND masa "
+                                  "= :ms AND sil = :sil AND yaziliyor >= :stale LIMIT 1"),
+                   claimKey)
+            .isValid())
+        return Result::refused(beingPrinted());
 
     RemoveResult result;
     result.removedAmount = unit * quantity;
@@ -946,6 +926,8 @@ bool recordWaste(const QSqlDatabase &db, const WasteRequest &r) {
     const QString code = text(p, "KODU");
     const Decimal price = number(p, "SFIYAT");
     const Decimal quantity = r.quantity > Decimal(0) ? r.quantity : Decimal(1);
+    if (auto refusal = figureRefusal(Figure::Quantity, quantity, QStringLiteral("Miktar")))
+        return false;
     const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
     const QString department = readGroup(db, r.hall, r.group).department;
 

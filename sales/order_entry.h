@@ -179,10 +179,12 @@ struct CodeEntryMatch {
 QList<CodeEntryMatch> resolveCodeEntry(const QSqlDatabase &db, const ScaleLayout &layout,
                                        const QString &entry);
 
-// Adds a quick-code item: dispatch row, line, header; no covers, no audit row.
-AddResult addByQuickCode(const QSqlDatabase &db, const QString &hall, const QString &table,
-                         const FastSaleItem &item, const Decimal &quantity,
-                         const QString &orderWaiter, const QDateTime &now);
+// Adds a quick-code item: dispatch row, line, header; no covers, no audit row. Refused for an
+// unknown table or one being settled.
+Outcome<AddResult> addByQuickCode(const QSqlDatabase &db, const QString &hall,
+                                  const QString &table, const FastSaleItem &item,
+                                  const Decimal &quantity, const QString &orderWaiter,
+                                  const QDateTime &now);
 
 // A quick-sale card of the main screen: one of the product, with the audit row. The table's
 // waiter stays; a table without one gets `fallbackWaiter`.
@@ -194,9 +196,9 @@ struct QuickCard {
     Decimal cost;
 };
 QList<QuickCard> quickCards(const QSqlDatabase &db);
-AddResult addQuickCard(const QSqlDatabase &db, const QString &hall, const QString &table,
-                       const QuickCard &card, const QString &fallbackWaiter,
-                       const QString &billNumber, const QDateTime &now);
+Outcome<AddResult> addQuickCard(const QSqlDatabase &db, const QString &hall, const QString &table,
+                                const QuickCard &card, const QString &fallbackWaiter,
+                                const QString &billNumber, const QDateTime &now);
 
 // ---- Unsent items -------------------------------------------------------------------------
 
@@ -220,8 +222,11 @@ struct RemoveResult {
     Decimal remaining;
     bool wholeItem = false;
 };
-// Removes `quantity` of the unsent item of batch `batch` and product `productCode`.
-// `giveBackAllowance`: the terminal enforces the stock counter, so the add took from it.
+// Removing an item whose ticket a terminal is printing right now.
+Refusal beingPrinted();
+// Removes `quantity` of the unsent item of batch `batch` and product `productCode`; an item
+// whose ticket is being printed is refused. `giveBackAllowance`: the terminal enforces the
+// stock counter, so the add took from it.
 Outcome<RemoveResult> removeUnsent(const QSqlDatabase &db, const QString &hall,
                                    const QString &table, qint64 batch, const QString &productCode,
                                    const Decimal &quantity, bool giveBackAllowance = true);

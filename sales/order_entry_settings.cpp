@@ -1,5 +1,7 @@
 #include "sales/order_entry_settings.h"
 
+#include "common/hall_settings.h"
+
 #include "common/database.h"
 
 namespace kavrano::sales {
@@ -29,12 +31,7 @@ OrderEntrySettings readOrderEntrySettings(const QSqlDatabase &db, const QString 
         s.scalePort = q.value(3).toString().trimmed();
         s.enforceAllowance = q.value(4).toBool();
     }
-    s.sendAfterRemoval =
-        db::scalar(db,
-                   QStringLiteral("SELECT auto_print FROM Q_Admin WHERE hall_name = :hal "
-                                  "ORDER BY hall_id LIMIT 1"),
-                   {{QStringLiteral("hal"), hall}})
-            .toBool();
+    s.sendAfterRemoval = readHallSettings(db, hall).autoPrint;
     return s;
 }
 

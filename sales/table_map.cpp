@@ -3,6 +3,7 @@
 #include "common/business_time.h"
 #include "common/database.h"
 #include "common/decimal.h"
+#include "common/hall_settings.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -28,10 +29,6 @@ std::optional<int> tableColorOf(const QVariant &value) {
     return color && *color != 0 ? color : std::nullopt;
 }
 
-int wholeNumber(const QVariant &value) {
-    return int(Decimal::fromVariantOr(value).truncated().toDouble());
-}
-
 // Whole minutes from the last order to now. The order time is a time of day, so an order
 // at 23:55 is 25 minutes old at 00:20.
 std::optional<int> minutesSince(const QString &lastOrder, QTime now) {
@@ -52,24 +49,18 @@ TableMap buildTableMap(const QSqlDatabase &db, const QString &hall, int columns,
     map.hall = hall;
     map.columns = columns > 0 ? columns : 6;
 
-    QSqlQuery h =
-        db::exec(db,
-                 QStringLiteral("SELECT dcolumn, drow, harffontsize, harfsize, sure, RNK, "
-                                "masaac, view_table FROM Q_Admin "
-                                "WHERE hall_name = :posbak ORDER BY hall_id LIMIT 1"),
-                 {{QStringLiteral("posbak"), hall}});
-    if (!h.next())
+    const HallSettings h = readHallSettings(db, hall);
+    if (!h.found)
         return map;
     map.hallFound = true;
-    map.cellWidth = wholeNumber(h.value(0));
-    map.cellHeight = wholeNumber(h.value(1));
-    map.fontSize = wholeNumber(h.value(2));
-    map.freeFontSize = wholeNumber(h.value(3));
-    const std::optional<Decimal> sure = Decimal::fromVariant(h.value(4));
-    const bool overdueOn = sure && !sure->isZero();
-    const std::optional<int> overdueColor = colorOf(h.value(5));
-    const bool newTableCell = h.value(6).toBool();
-    const bool viewTable = h.value(7).toBool();
+    map.cellWidth = h.cellWidth;
+    map.cellHeight = h.cellHeight;
+    map.fontSize = h.fontSize;
+    map.freeFontSize = h.freeFontSize;
+    const bool overdueOn = !h.overdueMinutes.isZero();
+    const std::optional<int> overdueColor = colorOf(h.overdueColor);
+    const bool newTableCell = h.openByName;
+    const bool viewTable = h.viewTable;
 
     // Three statements for the tables, their unsent rows and their last orders, whatever
     // the number of tables. They are merged here rather than joined in SQL: a join of
@@ -123,7 +114,7 @@ TableMap buildTableMap(const QSqlDatabase &db, const QString &hall, int columns,
             cell.image = ImageUnsent;
         if (const auto last = lastOrders.constFind(masa); last != lastOrders.cend()) {
             const std::optional<int> minutes = minutesSince(*last, now);
-            if (minutes && Decimal(*minutes) > *sure)
+            if (minutes && Decimal(*minutes) > h.overdueMinutes)
                 cell.color = overdueColor;
         }
         map.cells << cell;

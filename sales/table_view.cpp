@@ -1,5 +1,9 @@
 #include "sales/table_view.h"
 
+#include "common/hall_settings.h"
+
+#include "sales/table_header.h"
+
 #include "common/business_time.h"
 #include "common/database.h"
 #include "voids/audit_log.h"
@@ -17,20 +21,13 @@ db::Binds tableBinds(const QString &hall, const QString &table) {
     return {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}};
 }
 
-// The header row is locked while an action changes the table; SQLite's writer lock already
-// serialises the transaction.
-QString forUpdate(const QSqlDatabase &db) {
-    return db::engineOf(db) == db::Engine::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
-}
-
-TableState readState(const QSqlDatabase &db, const QString &hall, const QString &table, bool lock) {
+TableState readState(const QSqlDatabase &db, const QString &hall, const QString &table) {
     QSqlQuery q = db::exec(db,
                            QStringLiteral("SELECT waiter, CASE WHEN EXISTS (SELECT 1 FROM "
                                           "Q_master_detay d WHERE d.hall_name = t.hall_name AND "
                                           "d.masa = t.Masa) THEN 1 ELSE 0 END FROM "
                                           "Q_master_table t WHERE t.hall_name = :h AND "
-                                          "t.Masa = :m ORDER BY t.Q_ID") +
-                               (lock ? forUpdate(db) : QString()),
+                                          "t.Masa = :m ORDER BY t.Q_ID"),
                            tableBinds(hall, table));
     if (!q.next())
         return TableState::Unknown;
@@ -56,7 +53,7 @@ QTime wholeSeconds(QTime t) {
 } // namespace
 
 TableState tableState(const QSqlDatabase &db, const QString &hall, const QString &table) {
-    return readState(db, hall, table, false);
+    return readState(db, hall, table);
 }
 
 Refusal blockedTableRefusal() {
@@ -65,7 +62,7 @@ Refusal blockedTableRefusal() {
 }
 
 Refusal unknownTableRefusal(const QString &table) {
-    return notice(QStringLiteral("Masa bulunamadı: %1").arg(table));
+    return sales::unknownTable(table);
 }
 
 Refusal tableAlreadyOpenRefusal(const QString &table) {
@@ -89,16 +86,8 @@ CellClick gridClickCell(const QSqlDatabase &db, const QString &hall, const QStri
 }
 
 CoverSettings readCoverSettings(const QSqlDatabase &db, const QString &hall) {
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("SELECT kuversor, kuverfiyat FROM Q_Admin "
-                                          "WHERE hall_name = :h ORDER BY hall_id"),
-                           {{QStringLiteral("h"), hall}});
-    CoverSettings s;
-    if (q.next()) {
-        s.askCovers = q.value(0).toBool();
-        s.price = Decimal::fromVariantOr(q.value(1));
-    }
-    return s;
+    const HallSettings settings = readHallSettings(db, hall);
+    return {settings.askCovers, settings.coverPrice};
 }
 
 QString fixedWaiterName(const QSqlDatabase &db, const QString &code) {
@@ -109,7 +98,10 @@ QString fixedWaiterName(const QSqlDatabase &db, const QString &code) {
 Outcome<OpenedTable> openTable(const QSqlDatabase &db, const QString &hall, const QString &table,
                                const QString &waiterName, int covers) {
     db::Transaction tx(db);
-    switch (readState(db, hall, table, true)) {
+    if (const Outcome<sales::TableHeader> locked = sales::lockTableHeader(db, hall, table);
+        !locked.ok())
+        return Outcome<OpenedTable>::refused(*locked.refusal);
+    switch (readState(db, hall, table)) {
     case TableState::Unknown:
         return Outcome<OpenedTable>::refused(unknownTableRefusal(table));
     case TableState::Blocked:
@@ -137,13 +129,10 @@ Outcome<OpenedTable> openTable(const QSqlDatabase &db, const QString &hall, cons
 }
 
 int priceChangePromptMode(const QSqlDatabase &db, const QString &hall) {
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("SELECT fiyat_degisim, fiyat_degisim_askpwd FROM "
-                                          "Q_Admin WHERE hall_name = :h ORDER BY hall_id"),
-                           {{QStringLiteral("h"), hall}});
-    if (!q.next() || !q.value(0).toBool())
+    const HallSettings settings = readHallSettings(db, hall);
+    if (!settings.priceChange)
         return 0;
-    return q.value(1).toBool() ? prompt::PriceChange : prompt::NewPrice;
+    return settings.priceChangeAsks ? prompt::PriceChange : prompt::NewPrice;
 }
 
 std::optional<PriceChange> changeLinePrice(const Session &session, qint64 lineId,
@@ -155,16 +144,11 @@ std::optional<PriceChange> changeLinePrice(const Session &session, qint64 lineId
         return std::nullopt;
 
     db::Transaction tx(db);
-    QSqlQuery header = db::exec(db,
-                                QStringLiteral("SELECT total, subtotal FROM Q_master_table "
-                                               "WHERE hall_name = :h AND Masa = :m "
-                                               "ORDER BY Q_ID") +
-                                    forUpdate(db),
-                                tableBinds(hall, table));
-    if (!header.next())
+    const Outcome<sales::TableHeader> header = sales::lockTableHeader(db, hall, table);
+    if (!header.ok())
         return std::nullopt;
-    const Decimal total = Decimal::fromVariantOr(header.value(0));
-    const Decimal subtotal = Decimal::fromVariantOr(header.value(1));
+    const Decimal total = header.value->total;
+    const Decimal subtotal = header.value->subtotal;
 
     db::Binds lineBinds = tableBinds(hall, table);
     lineBinds.insert(QStringLiteral("id"), lineId);

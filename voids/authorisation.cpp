@@ -1,5 +1,7 @@
 #include "voids/authorisation.h"
 
+#include "common/hall_settings.h"
+
 #include "common/database.h"
 #include "common/keypad_entry.h"
 
@@ -186,11 +188,7 @@ PromptOutcome AuthorisationPrompt::checkNumber() {
 }
 
 bool AuthorisationPrompt::hallAsksCovers() const {
-    QSqlQuery q = db::exec(session_.db(),
-                           QStringLiteral("SELECT kuversor FROM Q_Admin WHERE hall_name = :h "
-                                          "ORDER BY hall_id"),
-                           {{QStringLiteral("h"), session_.hall().trimmed()}});
-    return q.next() && q.value(0).toBool();
+    return readHallSettings(session_.db(), session_.hall().trimmed()).askCovers;
 }
 
 PromptOutcome AuthorisationPrompt::confirm() {

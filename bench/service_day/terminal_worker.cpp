@@ -2,7 +2,7 @@
 
 #include "billing/bill_printing.h"
 #include "common/session.h"
-#include "payment/settlement.h"
+#include "payment/pay_flow.h"
 #include "sales/kitchen_dispatch.h"
 #include "sales/order_entry.h"
 #include "sales/table_map.h"
@@ -269,9 +269,15 @@ private:
                 for (const sales::CodeEntryMatch &m : matches)
                     items << m.item.code + QLatin1Char(':') + Decimal(1).plainText();
                 begin(items.join(QLatin1Char(',')));
-                for (const sales::CodeEntryMatch &m : matches)
-                    sales::addByQuickCode(db_, o_.hall, table, m.item, Decimal(1), waiter_, now);
+                // Each entry here resolves to one item: an add is whole or refused.
                 added = true;
+                for (const sales::CodeEntryMatch &m : matches)
+                    added = sales::addByQuickCode(db_, o_.hall, table, m.item, Decimal(1),
+                                                  waiter_, now)
+                                .ok() &&
+                            added;
+                if (!added)
+                    ++figures_[QStringLiteral("add")].refused;
                 return;
             }
             const Product product = products_.at(int(rng_.bounded(quint32(products_.size()))));

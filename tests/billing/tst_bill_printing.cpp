@@ -178,7 +178,7 @@ void BillPrintingTest::readsBill() {
         {QStringLiteral("Çay"), dec("2"), dec("25"), dec("50")},
         {QStringLiteral("Mercimek Çorbası"), dec("1"), dec("90"), dec("90")}};
     for (qsizetype i = 0; i < expected.size(); ++i) {
-        const BillLine &l = bill.lines.at(i);
+        const PrintedLine &l = bill.lines.at(i);
         QCOMPARE(std::tuple(l.product, l.quantity, l.price, l.amount), expected.at(i));
     }
     QCOMPARE(bill.subtotal, dec("310"));

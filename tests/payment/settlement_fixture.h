@@ -3,7 +3,7 @@
 
 #include "common/database.h"
 #include "common/session.h"
-#include "payment/settlement.h"
+#include "payment/pay_flow.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
 

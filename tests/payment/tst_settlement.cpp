@@ -2,7 +2,7 @@
 // payment button write, their refusals, the clearing of the table, a failure halfway, two
 // terminals paying one table, and balances that add up afterwards.
 #include "payment/foreign_cash.h"
-#include "payment/settlement.h"
+#include "payment/pay_flow.h"
 #include "tests/payment/settlement_fixture.h"
 
 #include <QTest>

@@ -66,7 +66,16 @@ void VerbPayTest::pay_data() {
         {"an unknown payment type", {.arguments = {"CEK=100"}, .exitCode = 2}},
         {"no payments", {.arguments = {}, .exitCode = 2}},
         {"the fiscal register is out of use",
-         {.arguments = {"NAKIT=100"}, .registerOutOfUse = true, .exitCode = 3}},
+         {.arguments = {"NAKIT=100"},
+          .registerOutOfUse = true,
+          .exitCode = 1,
+          .message = "Kasa Baglantı Hatası - KASA KULLANIM DIŞI"}},
+        {"a cent over",
+         {.arguments = {"NAKIT=100.01"}, .exitCode = 1, .message = "Toplamları Kontrol Ediniz"}},
+        {"an amount beyond what is stored exactly",
+         {.arguments = {"NAKIT=1e30"},
+          .exitCode = 1,
+          .message = "NAKIT çok büyük: NAKIT 0 ile 999999999999.9999 arasında olmalı"}},
     };
     for (Engine engine : test::engines())
         for (const auto &[name, c] : cases)

@@ -2,6 +2,7 @@
 // allowance, prepaid halls, codes and scale barcodes, removal of unsent items, and two
 // terminals adding to one table at the same moment.
 #include "common/database.h"
+#include "sales/kitchen_dispatch.h"
 #include "sales/order_entry.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
@@ -404,7 +405,7 @@ void OrderEntryTest::codeEntry() {
     QVERIFY(resolveCodeEntry(db, single, QStringLiteral("8690'x")).isEmpty());
 
     const AddResult added =
-        addByQuickCode(db, hall, table, two[0].item, two[0].quantity, QString(), now);
+        *addByQuickCode(db, hall, table, two[0].item, two[0].quantity, QString(), now).value;
     QCOMPARE(added.total, dec("37.5"));
     QCOMPARE(headerValue(db, "subtotal"), dec("37.5"));
     QCOMPARE(val(one(db, QStringLiteral("SELECT adet FROM Q_master_delete WHERE sil = :s"),
@@ -417,11 +418,22 @@ void OrderEntryTest::removeUnsent_data() {
     QTest::addColumn<QString>("remove");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("left"); // quantity left on the line; "0" = line gone
+    // Seconds since a dispatch claimed the item's queue row to print it; -1 = not claimed.
+    QTest::addColumn<int>("printing");
+    QTest::addColumn<QString>("refusal");
+    const QString tooMany = QStringLiteral("Silinecek Miktar Fazla  !");
     for (Engine engine : test::engines()) {
         const QString e = db::engineName(engine);
-        QTest::addRow("%s: two of three", qPrintable(e)) << engine << "2" << false << "1";
-        QTest::addRow("%s: all three", qPrintable(e)) << engine << "3" << false << "0";
-        QTest::addRow("%s: more than there is", qPrintable(e)) << engine << "4" << true << "3";
+        QTest::addRow("%s: two of three", qPrintable(e))
+            << engine << "2" << false << "1" << -1 << QString();
+        QTest::addRow("%s: all three", qPrintable(e))
+            << engine << "3" << false << "0" << -1 << QString();
+        QTest::addRow("%s: more than there is", qPrintable(e))
+            << engine << "4" << true << "3" << -1 << tooMany;
+        QTest::addRow("%s: its ticket is printing", qPrintable(e))
+            << engine << "3" << true << "3" << 5 << beingPrinted().instruction;
+        QTest::addRow("%s: a dead printer's claim", qPrintable(e))
+            << engine << "3" << false << "0" << ClaimTimeoutSeconds + 5 << QString();
     }
 }
 
@@ -430,6 +442,8 @@ void OrderEntryTest::removeUnsent() {
     QFETCH(QString, remove);
     QFETCH(bool, refused);
     QFETCH(QString, left);
+    QFETCH(int, printing);
+    QFETCH(QString, refusal);
     Fixture f(engine);
     const QSqlDatabase db = f.db();
     f.addProduct(10, false, 9);
@@ -438,12 +452,16 @@ void OrderEntryTest::removeUnsent() {
     r.extras = {{QStringLiteral("Acılı"), Decimal(), QStringLiteral("E1"), dec("1")}};
     const AddResult added = *addProduct(db, r).value;
     QCOMPARE(headerValue(db, "subtotal"), dec("30"));
+    if (printing >= 0)
+        db::exec(db, QStringLiteral("UPDATE Q_master_delete SET yaziliyor = :t"),
+                 {{QStringLiteral("t"),
+                   db::dateTimeText(QDateTime::currentDateTime().addSecs(-printing))}});
 
     const Outcome<RemoveResult> out = sales::removeUnsent(
         db, hall, table, added.batch, QStringLiteral("7001"), dec(qPrintable(remove)));
     QCOMPARE(out.refusal.has_value(), refused);
     if (refused) {
-        QCOMPARE(out.refusal->instruction, QStringLiteral("Silinecek Miktar Fazla  !"));
+        QCOMPARE(out.refusal->instruction, refusal);
         QCOMPARE(out.refusal->title, QStringLiteral("D İ K K A T . . ."));
     }
     const Decimal removed = refused ? Decimal() : dec(qPrintable(remove));

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-namespace kavrano::payment {
+namespace kavrano::schema {
 
 class RowBatch {
 public:
@@ -30,4 +30,4 @@ private:
 // Cuts a text to the width of its column (the whole text when the column has none).
 QString fitted(const QString &table, const QString &column, const QString &text);
 
-} // namespace kavrano::payment
+} // namespace kavrano::schema

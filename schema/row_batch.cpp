@@ -1,10 +1,10 @@
-#include "payment/row_batch.h"
+#include "schema/row_batch.h"
 
 #include "schema/schema_source.h"
 
 #include <algorithm>
 
-namespace kavrano::payment {
+namespace kavrano::schema {
 
 namespace {
 
@@ -13,21 +13,21 @@ namespace {
 // statement is where both engines measured fastest.
 constexpr int valuesPerStatement = 1000;
 
-int widthOf(const schema::Table *table, const QString &column) {
-    const schema::Column *c = table ? table->column(column) : nullptr;
+int widthOf(const Table *table, const QString &column) {
+    const Column *c = table ? table->column(column) : nullptr;
     return c && c->type == db::ColumnType::Varchar ? c->width : 0;
 }
 
 } // namespace
 
 QString fitted(const QString &table, const QString &column, const QString &text) {
-    const int width = widthOf(schema::builtIn().table(table), column);
+    const int width = widthOf( builtIn().table(table), column);
     return width > 0 ? text.left(width) : text;
 }
 
 RowBatch::RowBatch(QSqlDatabase db, const QString &table, const QStringList &columns)
     : db_(std::move(db)), table_(table), columns_(columns) {
-    const schema::Table *t = schema::builtIn().table(table);
+    const Table *t = builtIn().table(table);
     for (const QString &column : columns)
         widths_ << widthOf(t, column);
     rowsPerStatement_ =
@@ -69,4 +69,4 @@ void RowBatch::flush() {
              binds);
 }
 
-} // namespace kavrano::payment
+} // namespace kavrano::schema
