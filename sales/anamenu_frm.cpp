@@ -1,6 +1,5 @@
 #include "sales/anamenu_frm.h"
 
-#include "common/database.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/order_entry.h"
@@ -545,11 +544,7 @@ bool anamenu_frm::discardPrinting() const {
 }
 
 bool anamenu_frm::fireCourseOn() const {
-    return db::scalar(session_.db(),
-                      QStringLiteral("SELECT ask_mrs FROM Q_Admin WHERE hall_name = :h ORDER BY "
-                                     "hall_id LIMIT 1"),
-                      {{QStringLiteral("h"), session_.hall()}})
-        .toBool();
+    return readHallChecks(session_.db(), session_.hall()).fireCourse;
 }
 
 QString anamenu_frm::accountField() const {
@@ -557,12 +552,7 @@ QString anamenu_frm::accountField() const {
 }
 
 bool anamenu_frm::tableHasLines() const {
-    return db::scalar(
-               session_.db(),
-               QStringLiteral("SELECT count(*) FROM Q_master_detay WHERE hall_name = :h "
-                              "AND masa = :m"),
-               {{QStringLiteral("h"), session_.hall()}, {QStringLiteral("m"), session_.table()}})
-               .toLongLong() > 0;
+    return kavrano::tableHasLines(session_.db(), session_.hall(), session_.table());
 }
 
 void anamenu_frm::withTimerStopped(const std::function<void()> &action) {
@@ -604,45 +594,32 @@ void anamenu_frm::fillLines() {
     totalModel_->removeRows(0, totalModel_->rowCount());
     if (session_.table().isEmpty())
         return;
-    const db::Binds where{{QStringLiteral("h"), session_.hall()},
-                          {QStringLiteral("m"), session_.table()}};
-    QSqlQuery q = db::exec(session_.db(),
-                           QStringLiteral("SELECT ReceteAdi, ozellik, adet, total, sip_time, yaz, "
-                                          "waiter, QD_ID FROM Q_master_detay WHERE hall_name = :h "
-                                          "AND masa = :m ORDER BY QD_ID"),
-                           where);
-    while (q.next()) {
-        const Decimal total = Decimal::fromVariantOr(q.value(3));
-        const bool sent = q.value(5).toBool();
-        QList<QStandardItem *> row{new QStandardItem(q.value(0).toString()),
-                                   new QStandardItem(q.value(1).toString()),
-                                   new QStandardItem(storedText(q.value(2))),
-                                   new QStandardItem(total.amountText()),
-                                   new QStandardItem(q.value(4).toString()),
-                                   new QStandardItem(sent ? QStringLiteral("✓") : QString()),
-                                   new QStandardItem(q.value(6).toString())};
+    for (const TableLine &line :
+         kavrano::tableLines(session_.db(), session_.hall(), session_.table())) {
+        QList<QStandardItem *> row{new QStandardItem(line.name),
+                                   new QStandardItem(line.extras),
+                                   new QStandardItem(line.quantity),
+                                   new QStandardItem(line.total.amountText()),
+                                   new QStandardItem(line.orderedAt),
+                                   new QStandardItem(line.sent ? QStringLiteral("✓") : QString()),
+                                   new QStandardItem(line.waiter)};
         // Sent lines on lime; returned (negative) lines on yellow, which wins.
-        const QColor background = total.isNegative() ? QColor(0xff, 0xf1, 0x76)
-                                  : sent             ? QColor(0xcc, 0xff, 0x99)
-                                                     : QColor();
+        const QColor background = line.total.isNegative() ? QColor(0xff, 0xf1, 0x76)
+                                  : line.sent             ? QColor(0xcc, 0xff, 0x99)
+                                                          : QColor();
         for (QStandardItem *item : row)
             if (background.isValid())
                 item->setBackground(background);
         row.at(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.at(3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row.at(0)->setData(q.value(7).toLongLong(), Qt::UserRole);
+        row.at(0)->setData(line.key, Qt::UserRole);
         lineModel_->appendRow(row);
     }
-    QSqlQuery t = db::exec(session_.db(),
-                           QStringLiteral("SELECT ReceteAdi, sum(adet), sum(mal), sum(total) "
-                                          "FROM Q_master_detay WHERE hall_name = :h AND masa = :m "
-                                          "GROUP BY hall_name, masa, ReceteAdi ORDER BY ReceteAdi"),
-                           where);
-    while (t.next())
-        totalModel_->appendRow(
-            {new QStandardItem(t.value(0).toString()), new QStandardItem(storedText(t.value(1))),
-             new QStandardItem(Decimal::fromVariantOr(t.value(2)).amountText()),
-             new QStandardItem(Decimal::fromVariantOr(t.value(3)).amountText())});
+    for (const ProductTotal &t :
+         tableProductTotals(session_.db(), session_.hall(), session_.table()))
+        totalModel_->appendRow({new QStandardItem(t.name), new QStandardItem(t.quantity),
+                                new QStandardItem(t.cost.amountText()),
+                                new QStandardItem(t.total.amountText())});
 }
 
 void anamenu_frm::tableClicked(const QString &masa) {
@@ -786,13 +763,7 @@ void anamenu_frm::quickCardDoubleClick(int index) {
 void anamenu_frm::ekleClick() {
     if (session_.table().isEmpty() || !openOrderEntry)
         return;
-    const bool askWaiter =
-        db::scalar(session_.db(),
-                   QStringLiteral("SELECT ask_waiter_pwd FROM Q_Admin WHERE hall_name = :h "
-                                  "ORDER BY hall_id LIMIT 1"),
-                   {{QStringLiteral("h"), session_.hall()}})
-            .toBool();
-    if (askWaiter) {
+    if (readHallChecks(session_.db(), session_.hall()).askWaiterCode) {
         const PromptAnswer answer = prompt_(prompt::OrderWaiter);
         if (!answer.passed)
             return;
@@ -852,14 +823,9 @@ void anamenu_frm::salonlisteSelectItem(QListWidgetItem *item) {
     const QString hall = item->text();
     session_.setTable(QString());
     // A hall with a password is shown only once the password is given.
-    const QString password =
-        db::scalar(session_.db(),
-                   QStringLiteral("SELECT hall_pwd FROM Q_Admin WHERE hall_name = :h "
-                                  "ORDER BY hall_id LIMIT 1"),
-                   {{QStringLiteral("h"), hall}})
-            .toString();
+    const bool password = readHallChecks(session_.db(), hall).password;
     session_.setHall(hall);
-    if (!password.isEmpty() && !prompt_(998).passed)
+    if (password && !prompt_(998).passed)
         session_.setHall(QString());
     masa_yenile();
 }
