@@ -1,6 +1,7 @@
 #include "accounts/account_choice.h"
 
 #include "accounts/messages.h"
+#include "billing/bill_totals.h"
 #include "common/database.h"
 #include "common/turkish_text.h"
 
@@ -157,6 +158,19 @@ void setTableAccount(const QSqlDatabase &db, const QString &hall, const QString 
              {{QStringLiteral("account"), account},
               {QStringLiteral("masa"), table},
               {QStringLiteral("hall"), hall}});
+}
+
+void applyCustomerChoice(const QSqlDatabase &db, const QString &hall, const QString &table,
+                         const CustomerChoice &choice) {
+    if (table.isEmpty() || choice.kind == CustomerChoice::Kind::Closed)
+        return;
+    db::Transaction tx(db);
+    if (choice.kind == CustomerChoice::Kind::Removed)
+        removeFromTable(db, hall, table);
+    else
+        setTableAccount(db, hall, table, choice.name);
+    billing::servis_auto(db, hall, table);
+    tx.commit();
 }
 
 } // namespace kavrano::accounts

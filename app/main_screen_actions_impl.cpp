@@ -11,7 +11,6 @@
 #include "billing/paced_print.h"
 #include "billing/page_layouts.h"
 #include "billing/yazarkasa_frm.h"
-#include "common/database.h"
 #include "common/widgets/background_work.h"
 #include "common/widgets/task_dialog.h"
 #include "payment/hesap_frm.h"
@@ -260,21 +259,7 @@ void MainScreenActionsImpl::payWithButton() {
 
 void MainScreenActionsImpl::chooseCustomer() {
     const accounts::CustomerChoice choice = accounts::carisec_frm::choose(session_, &main_);
-    switch (choice.kind) {
-    case accounts::CustomerChoice::Kind::Account:
-    case accounts::CustomerChoice::Kind::Room: {
-        db::Transaction transaction(session_.db());
-        accounts::setTableAccount(session_.db(), session_.hall(), session_.table(), choice.name);
-        billing::servis_auto(session_.db(), session_.hall(), session_.table());
-        transaction.commit();
-        break;
-    }
-    case accounts::CustomerChoice::Kind::Removed:
-        billing::servis_auto(session_.db(), session_.hall(), session_.table());
-        break;
-    case accounts::CustomerChoice::Kind::Closed:
-        break;
-    }
+    accounts::applyCustomerChoice(session_.db(), session_.hall(), session_.table(), choice);
 }
 
 void MainScreenActionsImpl::addCustomer() {

@@ -1,5 +1,6 @@
-// The main screen joined to its actions on the demo restaurant, offscreen: the bill and the
-// covers through the screen's own buttons.
+// The main screen joined to its actions on the demo restaurant, offscreen: the bill, the
+// covers and the customer through the screen's own buttons.
+#include "accounts/carisec_frm.h"
 #include "app/main_screen_actions_impl.h"
 #include "common/database.h"
 #include "sales/ekle_frm.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +118,7 @@ class MainScreenActionsTest : public QObject {
 private slots:
     void billEnablesPayment();
     void coversFromThePrompt();
+    void customerChosenAndRemoved();
 };
 
 // Send first, then the bill: printed in the hall's layout, and only then payment.
@@ -173,6 +176,49 @@ void MainScreenActionsTest::coversFromThePrompt() {
     // A refused prompt changes nothing.
     QTest::mouseClick(s.button("kvdge"), Qt::LeftButton);
     QCOMPARE(Decimal::fromVariantOr(s.header("pax")), Decimal(4));
+}
+
+// "Cari Seç": the chosen account goes on the table with its own discount; "Cari Iptal" takes
+// both off again.
+void MainScreenActionsTest::customerChosenAndRemoved() {
+    Screen s;
+    db::exec(s.scratch.db(),
+             QStringLiteral("UPDATE Q_Admin SET auto_cust_ind = :t "
+                            "WHERE hall_name = 'SALON'"),
+             {{QStringLiteral("t"), true}});
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_admin_c SET cari = :t"),
+             {{QStringLiteral("t"), true}});
+    const auto inSelection = [](const std::function<void(accounts::carisec_frm *)> &act) {
+        QTimer::singleShot(0, [act] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *form = qobject_cast<accounts::carisec_frm *>(w);
+                    form && form->isVisible())
+                    act(form);
+        });
+    };
+    const auto press = [](QWidget *form, const char *name) {
+        QTest::mouseClick(form->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+    };
+
+    inSelection([&](accounts::carisec_frm *form) {
+        QListWidget *cards = form->accountCards();
+        for (int i = 0; i < cards->count(); ++i)
+            if (cards->item(i)->text().startsWith(QStringLiteral("Ahmet Yılmaz")))
+                cards->setCurrentRow(i);
+        press(form, "btnSec");
+    });
+    QTest::mouseClick(s.button("AdvGlowButton18"), Qt::LeftButton);
+    QCOMPARE(s.header("HESADI").toString(), QStringLiteral("Ahmet Yılmaz"));
+    QCOMPARE(Decimal::fromVariantOr(s.header("indtotal")), Decimal(10));
+    QCOMPARE(Decimal::fromVariantOr(s.header("subtotal")), Decimal(90));
+    QCOMPARE(s.screen.accountField(), QStringLiteral("Ahmet Yılmaz"));
+
+    inSelection([&](accounts::carisec_frm *form) { press(form, "btnCariIptal"); });
+    QTest::mouseClick(s.button("AdvGlowButton18"), Qt::LeftButton);
+    QCOMPARE(s.header("HESADI").toString(), QString());
+    QCOMPARE(Decimal::fromVariantOr(s.header("indtotal")), Decimal(0));
+    QCOMPARE(Decimal::fromVariantOr(s.header("subtotal")), Decimal(100));
+    QCOMPARE(s.screen.accountField(), QString());
 }
 
 QTEST_MAIN(MainScreenActionsTest)
