@@ -1,6 +1,9 @@
 #include "accounts/account_choice.h"
 
+#include "sales/table_header.h"
+
 #include "accounts/messages.h"
+#include "billing/bill_totals.h"
 #include "common/database.h"
 #include "common/turkish_text.h"
 
@@ -157,6 +160,23 @@ void setTableAccount(const QSqlDatabase &db, const QString &hall, const QString 
              {{QStringLiteral("account"), account},
               {QStringLiteral("masa"), table},
               {QStringLiteral("hall"), hall}});
+}
+
+std::optional<Refusal> applyCustomerChoice(const QSqlDatabase &db, const QString &hall,
+                                           const QString &table, const CustomerChoice &choice) {
+    if (table.isEmpty() || choice.kind == CustomerChoice::Kind::Closed)
+        return std::nullopt;
+    db::Transaction tx(db);
+    if (const Outcome<sales::TableHeader> locked = sales::lockTableHeader(db, hall, table);
+        !locked.ok())
+        return locked.refusal;
+    if (choice.kind == CustomerChoice::Kind::Removed)
+        removeFromTable(db, hall, table);
+    else
+        setTableAccount(db, hall, table, choice.name);
+    billing::servis_auto(db, hall, table);
+    tx.commit();
+    return std::nullopt;
 }
 
 } // namespace kavrano::accounts

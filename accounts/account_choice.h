@@ -67,4 +67,23 @@ void removeFromTable(const QSqlDatabase &db, const QString &hall, const QString 
 void setTableAccount(const QSqlDatabase &db, const QString &hall, const QString &table,
                      const QString &account);
 
+// What the selection screen closed with. The screen only answers; the caller acts on it.
+struct CustomerChoice {
+    enum class Kind {
+        Closed,  // "&Kapat": nothing changes
+        Account, // "&Seç": `name` is the account's HESADI
+        Room,    // a room double-clicked: `name` is the room number
+        Removed  // "Cari Iptal": the table is to lose its account, discount and service
+    };
+    Kind kind = Kind::Closed;
+    QString name;
+};
+
+// "Cari Seç" on the table, in one transaction: the header takes the chosen account or room
+// (or, for "Cari Iptal", loses it with its discount and service), and the table's figures are
+// recomputed, which applies or drops the customer's own discount. Nothing without a table or
+// for Closed; refused for an unknown table or one being settled. Throws db::Error.
+std::optional<Refusal> applyCustomerChoice(const QSqlDatabase &db, const QString &hall,
+                                           const QString &table, const CustomerChoice &choice);
+
 } // namespace kavrano::accounts

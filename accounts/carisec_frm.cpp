@@ -234,12 +234,8 @@ void carisec_frm::BAGuncelleClick() {
 
 void carisec_frm::CariIptalClick() {
     keyboard_->hide();
-    guarded([this] {
-        if (!session_.table().isEmpty())
-            removeFromTable(session_.db(), session_.hall(), session_.table());
-        choice_ = {CustomerChoice::Kind::Removed, QString()};
-        accept();
-    });
+    choice_ = {CustomerChoice::Kind::Removed, QString()};
+    accept();
 }
 
 } // namespace kavrano::accounts

@@ -1,4 +1,4 @@
-// "Müşteri Seçimi": chooses the account (or hotel room) of the open table, takes it off
+// "Müşteri Seçimi": chooses the account (or hotel room) of the open table or its removal
 // ("Cari Iptal"), adds a customer, recomputes the balances.
 #pragma once
 
@@ -15,25 +15,13 @@ namespace kavrano::accounts {
 
 class ScreenKeyboard;
 
-// What the selection screen closed with; the caller puts it in its account field.
-struct CustomerChoice {
-    enum class Kind {
-        Closed,  // "&Kapat": nothing changes
-        Account, // "&Seç": `name` is the account's HESADI
-        Room,    // a room double-clicked: `name` is the room number
-        Removed  // "Cari Iptal": the table's header was already cleared of account, discount
-                 // and service; the account field is to be emptied
-    };
-    Kind kind = Kind::Closed;
-    QString name;
-};
-
 class carisec_frm : public QDialog {
     Q_OBJECT
 public:
     explicit carisec_frm(Session &session, QWidget *parent = nullptr);
 
-    // Shows the screen modally and gives what it closed with.
+    // Shows the screen modally and gives what it closed with. Choosing writes nothing here:
+    // the caller applies the choice (applyCustomerChoice for the table's own "Cari Seç").
     CustomerChoice run();
     static CustomerChoice choose(Session &session, QWidget *parent);
     const CustomerChoice &choice() const { return choice_; }

@@ -1,17 +1,15 @@
 // Kavrano: one copy per terminal.
 #include "app/data_module.h"
 #include "app/login_frm.h"
-#include "app/main_screen_hooks.h"
+#include "app/main_screen_actions_impl.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
 #include "app/terminal_id.h"
 #include "common/driver_messages.h"
 #include "common/session.h"
-#include "common/widgets/background_work.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
-#include "sales/kitchen_dispatch.h"
 #include "sales/mars_frm.h"
 #include "voids/bugs_frm.h"
 #include "voids/sifresor_frm.h"
@@ -82,46 +80,11 @@ int main(int argc, char *argv[]) {
         };
         anamenu_frm main(session, prompt);
         ekle_frm orderEntry(session, prompt, &main);
-        orderEntry.refreshMain = [&main] { main.masa_yenile(); };
-        const QString programDir = data->programDir();
-        const auto sendTable = [&session, &main, programDir]() -> bool {
-            if (session.table().isEmpty())
-                return true;
-            sales::DispatchOptions options;
-            options.discard = main.discardPrinting();
-            options.abiyerPrinter = sales::foodCopyPrinter(session.db(), session.terminal());
-            const QString hall = session.hall();
-            const QString table = session.table();
-            sales::DispatchResult result;
-            // A slow or stalled printer must not freeze the screen.
-            runInBackground(session.db(), QStringLiteral("Yazdırılıyor..."),
-                            QApplication::activeWindow(), [&](const QSqlDatabase &db) {
-                                result = sales::dispatchTable(db, hall, table, QString(),
-                                                              programDir, options);
-                            });
-            if (!result.ok())
-                TaskDialog::ask(result.failureMessage(table), QApplication::activeWindow());
-            return result.ok();
-        };
-        main.sendTable = sendTable;
-        orderEntry.sendTable = sendTable;
-        mars_frm fireCourse(session, programDir, &main);
-        main.openFireCourse = [&fireCourse] {
-            fireCourse.FormShow();
-            fireCourse.exec();
-        };
-        main.openOrderEntry = [&main, &orderEntry] {
-            main.timer()->stop(); // the map waits while the waiter takes the order
-            orderEntry.setGeometry(main.geometry());
-            orderEntry.FormShow();
-            orderEntry.exec();
-            main.masa_yenile();
-        };
+        mars_frm fireCourse(session, data->programDir(), &main);
         bugs_frm log(data->data(), &main);
-        main.openLog = [&log] { log.exec(); };
-        main.connectRegister = [&data] { data->connectIbmdata(); };
-        connectBilling(main, session, prompt, programDir);
-        orderEntry.servis_auto = main.servis_auto;
+        MainScreenActionsImpl actions(
+            main, session, prompt, data->programDir(),
+            {orderEntry, fireCourse, log, [&data] { data->connectIbmdata(); }});
         QObject::connect(&main, &anamenu_frm::exitRequested, &application, &QApplication::quit);
 
         login_frm login(data->data(), terminal, data->programDir());

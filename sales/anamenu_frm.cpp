@@ -1,6 +1,5 @@
 #include "sales/anamenu_frm.h"
 
-#include "common/database.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/order_entry.h"
@@ -26,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace kavrano {
 
@@ -227,8 +227,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         actions_->addWidget(button, gridRow, column);
         return button;
     };
-    const auto hook = [this](std::function<void()> anamenu_frm::*member, bool needsLines) {
-        return [this, member, needsLines] { tableAction(this->*member, needsLines); };
+    const auto hook = [this](void (MainScreenActions::*member)(), bool needsLines) {
+        return [this, member, needsLines] { tableAction(member, needsLines); };
     };
     btnGonder_ =
         actionButton(QStringLiteral("Gönder"), "btnGonder", 0, 0, [this] { btnGonderClick(); });
@@ -236,35 +236,33 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                                              "QPushButton:disabled { background: #9db7cf; }"));
     btn18_ = actionButton(QStringLiteral("Marş"), "btn18", 0, 1, [this] { btn18Click(); });
     btnFis_ = actionButton(QStringLiteral("Adisyon"), "btnFis", 0, 2,
-                           hook(&anamenu_frm::printBill, false));
+                           hook(&MainScreenActions::printBill, false));
     btnHesapKes_ = actionButton(QStringLiteral("Hesap"), "btnHesapKes", 0, 3,
-                                hook(&anamenu_frm::openPayment, false));
+                                hook(&MainScreenActions::openPayment, false));
     btnHesapKes_->setStyleSheet(QStringLiteral("QPushButton { background: #2e8b57; color: white; }"
                                                "QPushButton:disabled { background: #a9cdb8; }"));
     btncokhizli_ = actionButton(QStringLiteral("Hızlı Hesap"), "btncokhizli", 1, 0,
-                                hook(&anamenu_frm::openQuickPayment, false));
+                                hook(&MainScreenActions::openQuickPayment, false));
     btn1_ = actionButton(QStringLiteral("Ikram"), "btn1", 1, 1,
-                         hook(&anamenu_frm::payWithButton, false));
+                         hook(&MainScreenActions::payWithButton, false));
     actionButton(QStringLiteral("M / A"), "btnC", 1, 2,
-                 hook(&anamenu_frm::printContinuousForm, false));
+                 hook(&MainScreenActions::printContinuousForm, false));
     mayazz2_ = actionButton(QStringLiteral("Resmi Adisyon"), "mayazz2", 1, 3,
-                            hook(&anamenu_frm::printPageForm, false));
+                            hook(&MainScreenActions::printPageForm, false));
     btn13_ = actionButton(QStringLiteral("indirim %"), "btn13", 2, 0,
-                          hook(&anamenu_frm::discountPercent, false));
+                          hook(&MainScreenActions::discountPercent, false));
     btn12_ = actionButton(QStringLiteral("ind Tutar"), "btn12", 2, 1,
-                          hook(&anamenu_frm::discountAmount, false));
+                          hook(&MainScreenActions::discountAmount, false));
     btn15_ = actionButton(QStringLiteral("Servis"), "btn15", 2, 2,
-                          hook(&anamenu_frm::servicePercent, false));
+                          hook(&MainScreenActions::servicePercent, false));
     btn11_ = actionButton(QStringLiteral("Servis Tutarı"), "btn11", 2, 3,
-                          hook(&anamenu_frm::serviceAmount, false));
+                          hook(&MainScreenActions::serviceAmount, false));
     actionButton(QStringLiteral("Kuver"), "kvdge", 3, 0, [this] { kvdgeClick(); });
     actionButton(QStringLiteral("Kuver Fiyatı"), "kft", 3, 1, [this] { kftClick(); });
     cariSec_ = actionButton(QStringLiteral("Cari Seç"), "AdvGlowButton18", 3, 2,
-                            hook(&anamenu_frm::chooseCustomer, true));
-    actionButton(QStringLiteral("Yeni Cari "), "AdvGlowButton8", 3, 3, [this] {
-        if (addCustomer)
-            withTimerStopped(addCustomer);
-    });
+                            hook(&MainScreenActions::chooseCustomer, true));
+    actionButton(QStringLiteral("Yeni Cari "), "AdvGlowButton8", 3, 3,
+                 [this] { withTimerStopped([this] { actions().addCustomer(); }); });
     for (QPushButton *button : {btnGonder_, btn18_, btnFis_, btnHesapKes_, btncokhizli_, btn1_})
         button->setEnabled(false);
     detailLayout->addLayout(actions_);
@@ -293,12 +291,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     }
     logs_ = touchButton(QStringLiteral("Loglar"), syonet_);
     logs_->setObjectName(QStringLiteral("AdvGlowButton12"));
-    connect(logs_, &QPushButton::clicked, this, [this] {
-        openWithCheck(1903, true, [this] {
-            if (openLog)
-                openLog();
-        });
-    });
+    connect(logs_, &QPushButton::clicked, this,
+            [this] { openWithCheck(1903, true, [this] { actions().openLog(); }); });
     management->addWidget(logs_, 6, 0, 1, 2);
     yazdirma_ = new QCheckBox(QStringLiteral("Yazdırma"), syonet_);
     yazdirma_->setObjectName(QStringLiteral("yazdirma"));
@@ -308,31 +302,21 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     QPushButton *registerSettings = touchButton(QStringLiteral("Yazarkasa Ayarları"), syonet_);
     registerSettings->setObjectName(QStringLiteral("yazarkasa"));
     connect(registerSettings, &QPushButton::clicked, this, [this] {
-        guarded([this] {
-            if (openRegisterSettings)
-                withTimerStopped(openRegisterSettings);
-        });
+        guarded([this] { withTimerStopped([this] { actions().openRegisterSettings(); }); });
     });
     management->addWidget(registerSettings, 8, 0, 1, 2);
     QPushButton *balances = touchButton(QStringLiteral("Cari Data Güncelle"), syonet_);
     balances->setObjectName(QStringLiteral("cariguncelle"));
     connect(balances, &QPushButton::clicked, this, [this] {
-        guarded([this] {
-            if (updateBalances)
-                withTimerStopped(updateBalances);
-        });
+        guarded([this] { withTimerStopped([this] { actions().updateBalances(); }); });
     });
     management->addWidget(balances, 9, 0, 1, 2);
     // The house's rounding flag; nothing reads it, so the box stays out of sight.
     yuvarla_ = new QCheckBox(QStringLiteral("Yuvarla"), syonet_);
     yuvarla_->setObjectName(QStringLiteral("yuvarla"));
     yuvarla_->setVisible(false);
-    connect(yuvarla_, &QCheckBox::clicked, this, [this](bool checked) {
-        guarded([this, checked] {
-            if (setRounding)
-                setRounding(checked);
-        });
-    });
+    connect(yuvarla_, &QCheckBox::clicked, this,
+            [this](bool checked) { guarded([this, checked] { actions().setRounding(checked); }); });
     management->addWidget(yuvarla_, 10, 0, 1, 2);
     management->setRowStretch(11, 1);
     pager_->addTab(syonet_, QStringLiteral("Yönetim"));
@@ -370,6 +354,12 @@ QLineEdit *anamenu_frm::statusField(const char *name) {
     return field;
 }
 
+MainScreenActions &anamenu_frm::actions() const {
+    if (!screenActions_)
+        throw std::logic_error("anamenu_frm: setActions was not called");
+    return *screenActions_;
+}
+
 void anamenu_frm::guarded(const std::function<void()> &action) {
     try {
         action();
@@ -379,6 +369,7 @@ void anamenu_frm::guarded(const std::function<void()> &action) {
 }
 
 void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
+    actions(); // a screen without its actions is not shown at all
     session_.setHall(hall);
     session_.setCashier(cashier);
     for (const char *name : {"toplam_ed", "indoran_ed", "ind_ed", "servis_yuz"})
@@ -403,9 +394,9 @@ void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
     hallBar_->setVisible(posPanel_->isVisibleTo(hallBar_) || quickPanel_->isVisibleTo(hallBar_));
     applySettings();
     pager_->setCurrentIndex(0);
-    if (settings_.registerLink && connectRegister) {
+    if (settings_.registerLink) {
         try {
-            connectRegister();
+            actions().connectRegister();
         } catch (const std::exception &) {
             TaskDialog::ask({QStringLiteral("DIKKAT"),
                              QString(),
@@ -545,11 +536,7 @@ bool anamenu_frm::discardPrinting() const {
 }
 
 bool anamenu_frm::fireCourseOn() const {
-    return db::scalar(session_.db(),
-                      QStringLiteral("SELECT ask_mrs FROM Q_Admin WHERE hall_name = :h ORDER BY "
-                                     "hall_id LIMIT 1"),
-                      {{QStringLiteral("h"), session_.hall()}})
-        .toBool();
+    return readHallChecks(session_.db(), session_.hall()).fireCourse;
 }
 
 QString anamenu_frm::accountField() const {
@@ -557,12 +544,7 @@ QString anamenu_frm::accountField() const {
 }
 
 bool anamenu_frm::tableHasLines() const {
-    return db::scalar(
-               session_.db(),
-               QStringLiteral("SELECT count(*) FROM Q_master_detay WHERE hall_name = :h "
-                              "AND masa = :m"),
-               {{QStringLiteral("h"), session_.hall()}, {QStringLiteral("m"), session_.table()}})
-               .toLongLong() > 0;
+    return kavrano::tableHasLines(session_.db(), session_.hall(), session_.table());
 }
 
 void anamenu_frm::withTimerStopped(const std::function<void()> &action) {
@@ -576,25 +558,25 @@ void anamenu_frm::withTimerStopped(const std::function<void()> &action) {
     tmr_->start();
 }
 
-void anamenu_frm::tableAction(const std::function<void()> &hook, bool needsLines) {
-    if (session_.table().isEmpty() || !hook || (needsLines && !tableHasLines()))
+void anamenu_frm::tableAction(void (MainScreenActions::*action)(), bool needsLines) {
+    if (session_.table().isEmpty() || (needsLines && !tableHasLines()))
         return;
-    withTimerStopped(hook);
+    withTimerStopped([this, action] { (actions().*action)(); });
     masa_yenile();
 }
 
 void anamenu_frm::btnGonderClick() {
-    if (session_.table().isEmpty() || !sendTable)
+    if (session_.table().isEmpty())
         return;
-    sendTable();
+    actions().sendTable();
     masa_yenile();
 }
 
 void anamenu_frm::btn18Click() {
-    if (session_.table().isEmpty() || !openFireCourse || !fireCourseOn())
+    if (session_.table().isEmpty() || !fireCourseOn())
         return;
     tmr_->stop();
-    openFireCourse();
+    actions().openFireCourse();
     tmr_->start();
     masa_yenile();
 }
@@ -604,45 +586,32 @@ void anamenu_frm::fillLines() {
     totalModel_->removeRows(0, totalModel_->rowCount());
     if (session_.table().isEmpty())
         return;
-    const db::Binds where{{QStringLiteral("h"), session_.hall()},
-                          {QStringLiteral("m"), session_.table()}};
-    QSqlQuery q = db::exec(session_.db(),
-                           QStringLiteral("SELECT ReceteAdi, ozellik, adet, total, sip_time, yaz, "
-                                          "waiter, QD_ID FROM Q_master_detay WHERE hall_name = :h "
-                                          "AND masa = :m ORDER BY QD_ID"),
-                           where);
-    while (q.next()) {
-        const Decimal total = Decimal::fromVariantOr(q.value(3));
-        const bool sent = q.value(5).toBool();
-        QList<QStandardItem *> row{new QStandardItem(q.value(0).toString()),
-                                   new QStandardItem(q.value(1).toString()),
-                                   new QStandardItem(storedText(q.value(2))),
-                                   new QStandardItem(total.amountText()),
-                                   new QStandardItem(q.value(4).toString()),
-                                   new QStandardItem(sent ? QStringLiteral("✓") : QString()),
-                                   new QStandardItem(q.value(6).toString())};
+    for (const LineRow &line :
+         kavrano::lineRows(session_.db(), session_.hall(), session_.table())) {
+        QList<QStandardItem *> row{new QStandardItem(line.name),
+                                   new QStandardItem(line.extras),
+                                   new QStandardItem(line.quantity),
+                                   new QStandardItem(line.total.amountText()),
+                                   new QStandardItem(line.orderedAt),
+                                   new QStandardItem(line.sent ? QStringLiteral("✓") : QString()),
+                                   new QStandardItem(line.waiter)};
         // Sent lines on lime; returned (negative) lines on yellow, which wins.
-        const QColor background = total.isNegative() ? QColor(0xff, 0xf1, 0x76)
-                                  : sent             ? QColor(0xcc, 0xff, 0x99)
-                                                     : QColor();
+        const QColor background = line.total.isNegative() ? QColor(0xff, 0xf1, 0x76)
+                                  : line.sent             ? QColor(0xcc, 0xff, 0x99)
+                                                          : QColor();
         for (QStandardItem *item : row)
             if (background.isValid())
                 item->setBackground(background);
         row.at(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.at(3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row.at(0)->setData(q.value(7).toLongLong(), Qt::UserRole);
+        row.at(0)->setData(line.key, Qt::UserRole);
         lineModel_->appendRow(row);
     }
-    QSqlQuery t = db::exec(session_.db(),
-                           QStringLiteral("SELECT ReceteAdi, sum(adet), sum(mal), sum(total) "
-                                          "FROM Q_master_detay WHERE hall_name = :h AND masa = :m "
-                                          "GROUP BY hall_name, masa, ReceteAdi ORDER BY ReceteAdi"),
-                           where);
-    while (t.next())
-        totalModel_->appendRow(
-            {new QStandardItem(t.value(0).toString()), new QStandardItem(storedText(t.value(1))),
-             new QStandardItem(Decimal::fromVariantOr(t.value(2)).amountText()),
-             new QStandardItem(Decimal::fromVariantOr(t.value(3)).amountText())});
+    for (const ProductTotal &t :
+         tableProductTotals(session_.db(), session_.hall(), session_.table()))
+        totalModel_->appendRow({new QStandardItem(t.name), new QStandardItem(t.quantity),
+                                new QStandardItem(t.cost.amountText()),
+                                new QStandardItem(t.total.amountText())});
 }
 
 void anamenu_frm::tableClicked(const QString &masa) {
@@ -664,8 +633,8 @@ void anamenu_frm::tableClicked(const QString &masa) {
     masa_yenile();
     if (click.refusal)
         TaskDialog::ask(*click.refusal, this);
-    else if (openNewTable)
-        openNewTable();
+    else
+        actions().openNewTable();
 }
 
 namespace {
@@ -715,22 +684,21 @@ void anamenu_frm::openFreeTable(const QString &masa) {
     session_.setOrderWaiter(waiter);
     session_.setTable(masa);
     masa_yenile();
-    if (openOrderEntry)
-        openOrderEntry();
+    actions().openOrderEntry();
 }
 
 void anamenu_frm::kvdgeClick() {
-    if (session_.table().isEmpty() || !setCovers || !tableHasLines())
+    if (session_.table().isEmpty() || !tableHasLines())
         return;
     PromptAnswer answer;
     withTimerStopped([&] { answer = prompt_(prompt::CoverCount); });
     if (const std::optional<int> covers = answer.passed ? coverCount(answer.entry) : std::nullopt)
-        setCovers(Decimal(*covers));
+        actions().setCovers(Decimal(*covers));
     masa_yenile();
 }
 
 void anamenu_frm::kftClick() {
-    if (session_.table().isEmpty() || !setCoverPrice)
+    if (session_.table().isEmpty())
         return;
     PromptAnswer answer;
     withTimerStopped([&] { answer = prompt_(prompt::CoverPrice); });
@@ -742,7 +710,7 @@ void anamenu_frm::kftClick() {
                                              : Decimal::fromString(answer.entry);
     if (!price || price->isNegative())
         return;
-    setCoverPrice(*price);
+    actions().setCoverPrice(*price);
     masa_yenile();
 }
 
@@ -761,10 +729,8 @@ void anamenu_frm::oyunekleClick() {
         return;
     if (oyunekle(session_.db(), session_.hall(), session_.table(), QTime::currentTime()).isEmpty())
         return;
-    if (servis_auto)
-        servis_auto();
-    if (sendTable)
-        sendTable();
+    actions().servis_auto();
+    actions().sendTable();
     masa_yenile();
 }
 
@@ -780,29 +746,21 @@ void anamenu_frm::quickCardDoubleClick(int index) {
         TaskDialog::ask(*added.refusal, this);
         return;
     }
-    if (servis_auto)
-        servis_auto();
-    if (sendTable)
-        sendTable();
+    actions().servis_auto();
+    actions().sendTable();
     masa_yenile();
 }
 
 void anamenu_frm::ekleClick() {
-    if (session_.table().isEmpty() || !openOrderEntry)
+    if (session_.table().isEmpty())
         return;
-    const bool askWaiter =
-        db::scalar(session_.db(),
-                   QStringLiteral("SELECT ask_waiter_pwd FROM Q_Admin WHERE hall_name = :h "
-                                  "ORDER BY hall_id LIMIT 1"),
-                   {{QStringLiteral("h"), session_.hall()}})
-            .toBool();
-    if (askWaiter) {
+    if (readHallChecks(session_.db(), session_.hall()).askWaiterCode) {
         const PromptAnswer answer = prompt_(prompt::OrderWaiter);
         if (!answer.passed)
             return;
         session_.setOrderWaiter(answer.user);
     }
-    openOrderEntry();
+    actions().openOrderEntry();
 }
 
 void anamenu_frm::btn9Click() {
@@ -821,8 +779,7 @@ void anamenu_frm::btn9Click() {
     if (!changeLinePrice(session_, lineId, *price))
         return;
     tmr_->start();
-    if (servis_auto)
-        servis_auto();
+    actions().servis_auto();
     masa_yenile();
 }
 
@@ -836,18 +793,13 @@ void anamenu_frm::gdeClick() {
 void anamenu_frm::masabotClick() {
     if (session_.table().isEmpty())
         return;
-    QString note;
-    if (askTableNote) {
-        note = askTableNote();
-    } else {
-        QInputDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("notbrk"));
-        dialog.setWindowTitle(QStringLiteral("DIKKAT"));
-        dialog.setLabelText(QStringLiteral("Mesaj Yazınız"));
-        dialog.setTextValue(QString());
-        dialog.exec();
-        note = dialog.textValue(); // the answer is not asked: an empty note clears it
-    }
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("notbrk"));
+    dialog.setWindowTitle(QStringLiteral("DIKKAT"));
+    dialog.setLabelText(QStringLiteral("Mesaj Yazınız"));
+    dialog.setTextValue(QString());
+    dialog.exec();
+    const QString note = dialog.textValue(); // the answer is not asked: an empty note clears it
     writeTableNote(session_.db(), session_.hall(), session_.table(), note);
     masa_yenile();
 }
@@ -856,14 +808,9 @@ void anamenu_frm::salonlisteSelectItem(QListWidgetItem *item) {
     const QString hall = item->text();
     session_.setTable(QString());
     // A hall with a password is shown only once the password is given.
-    const QString password =
-        db::scalar(session_.db(),
-                   QStringLiteral("SELECT hall_pwd FROM Q_Admin WHERE hall_name = :h "
-                                  "ORDER BY hall_id LIMIT 1"),
-                   {{QStringLiteral("h"), hall}})
-            .toString();
+    const bool password = readHallChecks(session_.db(), hall).password;
     session_.setHall(hall);
-    if (!password.isEmpty() && !prompt_(998).passed)
+    if (password && !prompt_(998).passed)
         session_.setHall(QString());
     masa_yenile();
 }
@@ -914,8 +861,8 @@ bool anamenu_frm::eventFilter(QObject *watched, QEvent *event) {
             if (++enterKeys_ == 3) {
                 guarded([this] {
                     // The prompt itself checks the maintenance code.
-                    if (prompt_(3456).passed && openTerminalSettings)
-                        openTerminalSettings();
+                    if (prompt_(3456).passed)
+                        actions().openTerminalSettings();
                 });
                 return true;
             }

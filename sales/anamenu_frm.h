@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/session.h"
+#include "sales/main_screen_actions.h"
 #include "sales/main_screen_data.h"
 #include "sales/order_entry.h"
 
@@ -55,36 +56,8 @@ public:
     QTimer *timer() const { return tmr_; }
     const TerminalSettings &settings() const { return settings_; }
 
-    // Screens that later work adds are opened through these hooks.
-    std::function<void()> openLog;              // "Loglar"
-    std::function<void()> openTerminalSettings; // the hidden shortcut and "Kullanıcı Ayarları"
-    std::function<void()> connectRegister;      // the register back office, when ibmaktar
-    std::function<void()> openOrderEntry;       // order entry, after a free table is opened
-    std::function<void()> openNewTable;         // "Yeni Masa", from the new-table cell
-    std::function<void()> servis_auto;          // recompute the table's service and discount
-    std::function<bool()> sendTable; // kitchen dispatch of the table; false: a ticket did not print
-    std::function<QString()> askTableNote; // the note dialog; unset: a text dialog
-    std::function<void()> openFireCourse;  // "Marş": the held items of the table
-
-    // Billing, accounts and payment link this library, so the screen reaches them here. The
-    // screen checks the table, stops the map around them and refreshes the table after.
-    std::function<void()> printBill;            // "Adisyon"
-    std::function<void()> openPayment;          // "Hesap"
-    std::function<void()> openQuickPayment;     // "Hızlı Hesap"
-    std::function<void()> payWithButton;        // the payment button btn1
-    std::function<void()> discountPercent;      // "indirim %": prompt, keypad and action
-    std::function<void()> discountAmount;       // "ind Tutar"
-    std::function<void()> servicePercent;       // "Servis"
-    std::function<void()> serviceAmount;        // "Servis Tutarı"
-    std::function<void(Decimal)> setCovers;     // "Kuver", with the number the prompt took
-    std::function<void(Decimal)> setCoverPrice; // "Kuver Fiyatı", with the price it took
-    std::function<void()> chooseCustomer;       // "Cari Seç"
-    std::function<void()> addCustomer;          // "Yeni Cari "
-    std::function<void()> updateBalances;       // "Cari Data Güncelle"
-    std::function<void()> printContinuousForm;  // "M / A"
-    std::function<void()> printPageForm;        // "Resmi Adisyon"
-    std::function<void()> openRegisterSettings; // "Yazarkasa Ayarları"
-    std::function<void(bool)> setRounding;      // "Yuvarla"
+    // What the buttons do beyond this screen; set once, before the screen is shown.
+    void setActions(MainScreenActions &actions) { screenActions_ = &actions; }
 
     // The account field (cari_ed): the customer the bill names.
     QString accountField() const;
@@ -117,10 +90,12 @@ private:
     void btn18Click();
     bool fireCourseOn() const;
     bool tableHasLines() const;
-    // Runs a screen's hook with the map stopped; the map starts again however it ends.
+    // Runs an action with the map stopped; the map starts again however it ends.
     void withTimerStopped(const std::function<void()> &action);
-    // A table action through a hook: nothing without a table (or lines, where it needs them).
-    void tableAction(const std::function<void()> &hook, bool needsLines);
+    // An action on the current table: nothing without a table (or lines, where it needs them).
+    void tableAction(void (MainScreenActions::*action)(), bool needsLines);
+    // Throws when the program did not set the actions, rather than losing the buttons.
+    MainScreenActions &actions() const;
     void kvdgeClick();
     void kftClick();
     void showPlayTime();
@@ -136,6 +111,7 @@ private:
 
     Session &session_;
     Prompt prompt_;
+    MainScreenActions *screenActions_ = nullptr;
     TerminalSettings settings_;
     int enterKeys_ = 0;
     qint64 shownMessage_ = 0;

@@ -656,8 +656,7 @@ void ekle_frm::btnBtnEkleClick() {
 
     if (product_.found) {
         if (product_.hasOptions && !pendingExtras_) {
-            extrasScreen_->prepare(group_, product_.code, product_.name,
-                                   quantity > Decimal(0) ? quantity : Decimal(1));
+            extrasScreen_->prepare(group_, product_.code);
             extrasScreen_->exec();
             pendingExtras_ = extrasScreen_->result();
         }
@@ -665,6 +664,7 @@ void ekle_frm::btnBtnEkleClick() {
             request.extrasMemo = pendingExtras_->memo;
             request.extrasScreenTotal = pendingExtras_->total;
             request.complimentary = pendingExtras_->complimentary;
+            request.complimentaryBy = pendingExtras_->complimentaryBy;
             request.menuChoice = pendingExtras_->menuChoice;
             pendingExtras_.reset();
         }
@@ -710,8 +710,7 @@ void ekle_frm::btn3Click() {
     }
     if (quantityText() == QLatin1String("0"))
         setQuantity(QStringLiteral("1"));
-    extrasScreen_->prepare(group_, product_.code, product_.name,
-                           Decimal::fromString(quantityText()).value_or(Decimal(1)));
+    extrasScreen_->prepare(group_, product_.code);
     extrasScreen_->exec();
     pendingExtras_ = extrasScreen_->result();
     btnBtnEkleClick();

@@ -1,5 +1,7 @@
 #include "sales/main_screen_data.h"
 
+#include "common/hall_settings.h"
+
 #include "common/database.h"
 
 #include <QSqlRecord>
@@ -144,6 +146,47 @@ TableStatus readTableStatus(const QSqlDatabase &db, const QString &hall, const Q
     s.billPrinted = q.value(QStringLiteral("adisyaz")).toBool();
     s.unsent = q.value(QStringLiteral("unsent_rows")).toInt() > 0;
     return s;
+}
+
+HallChecks readHallChecks(const QSqlDatabase &db, const QString &hall) {
+    const HallSettings s = readHallSettings(db, hall);
+    return {s.askFireCourse, s.askWaiterCode, !s.passwordHash.isEmpty()};
+}
+
+bool tableHasLines(const QSqlDatabase &db, const QString &hall, const QString &table) {
+    return db::scalar(db,
+                      QStringLiteral("SELECT 1 FROM Q_master_detay WHERE hall_name = :h "
+                                     "AND masa = :m LIMIT 1"),
+                      {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}})
+        .isValid();
+}
+
+QList<LineRow> lineRows(const QSqlDatabase &db, const QString &hall, const QString &table) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT QD_ID, ReceteAdi, ozellik, adet, total, "
+                                          "sip_time, yaz, waiter FROM Q_master_detay "
+                                          "WHERE hall_name = :h AND masa = :m ORDER BY QD_ID"),
+                           {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}});
+    QList<LineRow> lines;
+    while (q.next())
+        lines.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                      storedText(q.value(3)), Decimal::fromVariantOr(q.value(4)),
+                      q.value(5).toString(), q.value(6).toBool(), q.value(7).toString()});
+    return lines;
+}
+
+QList<ProductTotal> tableProductTotals(const QSqlDatabase &db, const QString &hall,
+                                       const QString &table) {
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("SELECT ReceteAdi, sum(adet), sum(mal), sum(total) "
+                                          "FROM Q_master_detay WHERE hall_name = :h AND masa = :m "
+                                          "GROUP BY hall_name, masa, ReceteAdi ORDER BY ReceteAdi"),
+                           {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}});
+    QList<ProductTotal> totals;
+    while (q.next())
+        totals.append({q.value(0).toString(), storedText(q.value(1)),
+                       Decimal::fromVariantOr(q.value(2)), Decimal::fromVariantOr(q.value(3))});
+    return totals;
 }
 
 } // namespace kavrano

@@ -85,6 +85,41 @@ struct TableStatus {
 };
 TableStatus readTableStatus(const QSqlDatabase &db, const QString &hall, const QString &table);
 
+// What the main screen's buttons ask of the current hall.
+struct HallChecks {
+    bool fireCourse = false;    // ask_mrs: "Marş" holds items back
+    bool askWaiterCode = false; // ask_waiter_pwd: "Ekle" asks the waiter's code first
+    bool password = false;      // hall_pwd is set: the hall is shown only after it is given
+};
+// A hall without a row gets none of them.
+HallChecks readHallChecks(const QSqlDatabase &db, const QString &hall);
+
+// Whether the table has any order line.
+bool tableHasLines(const QSqlDatabase &db, const QString &hall, const QString &table);
+
+// One order line as the table's detail grid shows it, by key.
+struct LineRow {
+    qint64 key = 0; // QD_ID
+    QString name;   // ReceteAdi
+    QString extras; // ozellik
+    QString quantity;
+    Decimal total;
+    QString orderedAt; // sip_time
+    bool sent = false; // yaz
+    QString waiter;
+};
+QList<LineRow> lineRows(const QSqlDatabase &db, const QString &hall, const QString &table);
+
+// The table's lines summed by product name, in name order ("Toplam" page).
+struct ProductTotal {
+    QString name;
+    QString quantity;
+    Decimal cost;
+    Decimal total;
+};
+QList<ProductTotal> tableProductTotals(const QSqlDatabase &db, const QString &hall,
+                                       const QString &table);
+
 // The plain text of a stored figure: "4" rather than "4.000000", as the fields show it.
 QString storedText(const QVariant &value);
 

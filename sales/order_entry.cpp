@@ -7,6 +7,7 @@
 
 #include "common/business_time.h"
 #include "common/database.h"
+#include "voids/audit_log.h"
 
 #include <QSqlQuery>
 
@@ -468,6 +469,17 @@ Outcome<AddResult> addProduct(const QSqlDatabase &db, const AddRequest &r) {
     v.cost = product.cost * quantity;
     insertDispatch(db, v, group.order, total);
     result.lineId = insertLine(db, v);
+
+    // Written before the header moves, so it carries the table's total as it was.
+    if (r.complimentary)
+        writeAuditRow(db, {r.hall, r.table, r.complimentaryBy},
+                      {QStringLiteral("Urun Ikram"),
+                       r.product + QStringLiteral(" Adet: ") + quantity.plainText(),
+                       quantity,
+                       QString::fromUtf8("Özellik Ekle"),
+                       {},
+                       {}},
+                      now);
 
     // Relative totals: another terminal's add to the same table is never overwritten. The
     // covers come with the first items, as long as the table has nothing on it.

@@ -106,6 +106,7 @@ struct AddRequest {
     std::optional<QString> extrasMemo;
     Decimal extrasScreenTotal;
     bool complimentary = false;           // "Ikram Işle" on the extras screen: added at price 0
+    QString complimentaryBy;              // who authorised it: its audit row names them
     std::optional<MenuChoice> menuChoice; // written as its own zero-priced line
     std::optional<Decimal> openPrice;     // the answer to the open-price prompt (needed for "-1")
     QString orderWaiter;                  // the order-entry waiter's name; may be empty
@@ -129,8 +130,9 @@ struct AddResult {
 };
 
 // Adds one product to the table's order; nullopt value and no refusal when a zero price ends
-// the add without a message. Refusals: "Ürün Seçiniz ", "Ürünün Satış Fiyatı Sıfır",
-// "Ürün Kalmadı", "KREDI YETERSIZ". Throws db::Error / DecimalError on failures.
+// the add without a message. A complimentary add writes its "Urun Ikram" audit row with the
+// rest, so an add that is refused or fails leaves none. Refusals: "Ürün Seçiniz ", "Ürünün Satış
+// Fiyatı Sıfır", "Ürün Kalmadı", "KREDI YETERSIZ". Throws db::Error / DecimalError on failures.
 Outcome<AddResult> addProduct(const QSqlDatabase &db, const AddRequest &request);
 
 // ---- Codes, barcodes and the scale ----------------------------------------------------------

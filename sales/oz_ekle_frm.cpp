@@ -1,8 +1,6 @@
 #include "sales/oz_ekle_frm.h"
 
 #include "common/widgets/keypad.h"
-#include "common/widgets/task_dialog.h"
-#include "voids/audit_log.h"
 #include "voids/authorisation.h"
 
 #include <QComboBox>
@@ -133,10 +131,7 @@ oz_ekle_frm::oz_ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *
     right->addLayout(buttons);
 }
 
-void oz_ekle_frm::prepare(const QString &group, const QString &productCode,
-                          const QString &productName, const Decimal &quantity) {
-    productName_ = productName;
-    quantity_ = quantity;
+void oz_ekle_frm::prepare(const QString &group, const QString &productCode) {
     result_ = {};
     mmo1_->clear();
     extras_->clear();
@@ -191,20 +186,10 @@ void oz_ekle_frm::IkramClick() {
     const PromptAnswer answer = prompt_(prompt::Complimentary);
     if (!answer.passed)
         return;
-    try {
-        AuthorisedAction authorised(session_, answer.user);
-        gunluk(session_, {QStringLiteral("Urun Ikram"),
-                          productName_ + QStringLiteral(" Adet: ") + quantity_.plainText(),
-                          quantity_,
-                          QStringLiteral("Özellik Ekle"),
-                          {},
-                          {}});
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), this);
-        return;
-    }
+    // The audit row goes in with the add itself: an add that is refused leaves none.
     result_.memo = mmo1_->toPlainText();
     result_.complimentary = true;
+    result_.complimentaryBy = answer.user;
     accept();
 }
 

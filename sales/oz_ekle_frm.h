@@ -22,6 +22,7 @@ struct ExtrasScreenResult {
     Decimal total;               // the prices of the ticked extras
     std::optional<sales::MenuChoice> menuChoice;
     bool complimentary = false;
+    QString complimentaryBy; // the user who authorised "Ikram Işle"
 };
 
 class oz_ekle_frm : public QDialog {
@@ -30,8 +31,7 @@ public:
     oz_ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent = nullptr);
 
     // Loads the lists for the product about to be added; `productCode` may be empty.
-    void prepare(const QString &group, const QString &productCode, const QString &productName,
-                 const Decimal &quantity);
+    void prepare(const QString &group, const QString &productCode);
     ExtrasScreenResult result() const { return result_; }
     // Closing without "Tamam" or "Ikram Işle" hands back nothing.
     void reject() override {
@@ -47,8 +47,6 @@ private:
 
     Session &session_;
     anamenu_frm::Prompt prompt_;
-    QString productName_;
-    Decimal quantity_;
     QList<sales::MenuChoice> menuChoices_;
     ExtrasScreenResult result_;
 

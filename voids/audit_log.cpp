@@ -17,24 +17,26 @@ QString fit(const char *column, const QString &text) {
     return c && c->width > 0 ? text.left(c->width) : text;
 }
 
-void writeRow(const Session &session, const AuditSlots &entry, const QDateTime &now) {
-    const QSqlDatabase db = session.db();
+} // namespace
+
+void writeAuditRow(const QSqlDatabase &db, const AuditPlace &where, const AuditSlots &entry,
+                   const QDateTime &now) {
     Decimal total;
     Decimal bill;
-    if (!session.table().isEmpty()) {
-        QSqlQuery header = db::exec(
-            db,
-            QStringLiteral("SELECT total, Adsno FROM Q_master_table "
-                           "WHERE hall_name = :h AND Masa = :t "
-                           "ORDER BY Q_ID"),
-            {{QStringLiteral("h"), session.hall()}, {QStringLiteral("t"), session.table()}});
+    if (!where.table.isEmpty()) {
+        QSqlQuery header =
+            db::exec(db,
+                     QStringLiteral("SELECT total, Adsno FROM Q_master_table "
+                                    "WHERE hall_name = :h AND Masa = :t "
+                                    "ORDER BY Q_ID"),
+                     {{QStringLiteral("h"), where.hall}, {QStringLiteral("t"), where.table}});
         if (header.next()) {
             total = Decimal::fromVariantOr(header.value(0));
             bill = Decimal::fromVariantOr(header.value(1));
         }
     }
-    const QString place = session.hall() + QStringLiteral("  ") + session.table();
-    const QString actor = fit("garson", session.actingUser());
+    const QString place = where.hall + QStringLiteral("  ") + where.table;
+    const QString actor = fit("garson", where.user);
     db::exec(db,
              QStringLiteral("INSERT INTO Q_bugs (GUN, ZAMAN, garson, sebep, URUN_ADI, ADET, "
                             "hall_name, masa, username, total, adisyon, item_trans, bill_trans, "
@@ -47,9 +49,9 @@ void writeRow(const Session &session, const AuditSlots &entry, const QDateTime &
               {QStringLiteral("sebep"), fit("sebep", entry.reason)},
               {QStringLiteral("urun"), fit("URUN_ADI", entry.product)},
               {QStringLiteral("adet"), entry.quantity.toVariant()},
-              {QStringLiteral("hall"), fit("hall_name", session.hall())},
-              {QStringLiteral("masa"), fit("masa", session.table())},
-              {QStringLiteral("username"), fit("username", session.actingUser())},
+              {QStringLiteral("hall"), fit("hall_name", where.hall)},
+              {QStringLiteral("masa"), fit("masa", where.table)},
+              {QStringLiteral("username"), fit("username", where.user)},
               {QStringLiteral("total"), total.toVariant()},
               {QStringLiteral("adisyon"), bill.toVariant()},
               {QStringLiteral("itrans"),
@@ -61,8 +63,6 @@ void writeRow(const Session &session, const AuditSlots &entry, const QDateTime &
               {QStringLiteral("servis"), entry.service.toVariant()}});
 }
 
-} // namespace
-
 bool gunluk(const Session &session, const AuditSlots &entry, const QDateTime &now) {
     const QSqlDatabase db = session.db();
     try {
@@ -72,7 +72,7 @@ bool gunluk(const Session &session, const AuditSlots &entry, const QDateTime &no
         db::exec(db, QStringLiteral("SAVEPOINT gunluk"));
         bool written = false;
         try {
-            writeRow(session, entry, now);
+            writeAuditRow(db, {session.hall(), session.table(), session.actingUser()}, entry, now);
             written = true;
         } catch (const std::exception &e) {
             qWarning("Q_bugs row not written (%s): %s", qUtf8Printable(entry.reason), e.what());

@@ -31,6 +31,17 @@ struct AuditSlots {
 bool gunluk(const Session &session, const AuditSlots &entry,
             const QDateTime &now = QDateTime::currentDateTime());
 
+// Where a row goes and whom it names, for an action that carries these itself.
+struct AuditPlace {
+    QString hall;
+    QString table;
+    QString user; // garson and username
+};
+// The same row, for an action whose audit row is part of it: a row that cannot be written
+// throws db::Error and so fails the action.
+void writeAuditRow(const QSqlDatabase &db, const AuditPlace &place, const AuditSlots &entry,
+                   const QDateTime &now);
+
 // The columns the log viewer shows, in order, with their captions.
 struct AuditColumn {
     QString name;

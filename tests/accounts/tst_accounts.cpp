@@ -3,6 +3,7 @@
 #include "accounts/account_cards.h"
 #include "accounts/account_choice.h"
 #include "accounts/new_customer.h"
+#include "tests/accounts/table_figures.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QSqlQuery>
@@ -83,6 +84,8 @@ private slots:
     void monthlyCharge();
     void chooseAndRemove_data() { test::addEngineRows(); }
     void chooseAndRemove();
+    void customerChoiceOnTheTable_data();
+    void customerChoiceOnTheTable();
     void newCustomer_data() { test::addEngineRows(); }
     void newCustomer();
 
@@ -467,6 +470,76 @@ void AccountsTest::chooseAndRemove() {
     QCOMPARE(db::scalar(db, QStringLiteral("SELECT HESADI FROM Q_master_table WHERE Masa = '5'"))
                  .toString(),
              QStringLiteral("204"));
+}
+
+void AccountsTest::customerChoiceOnTheTable_data() {
+    test::addEngineColumn();
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("header"); // HESADI|indpercent|indtotal|subtotal|servtotal|
+                                         // servpercent|total afterwards
+    using K = CustomerChoice::Kind;
+    const QString unchanged = QStringLiteral("Deniz Tekstil A.Ş.|10|6|57|3|5|60");
+    const struct {
+        const char *tag;
+        K kind;
+        const char *name;
+        bool fails;
+        QString header;
+    } rows[] = {
+        // The customer's own 20 % replaces the table's 10 %; service stays.
+        {"account with its own discount", K::Account, "Ahmet Yılmaz", false,
+         QStringLiteral("Ahmet Yılmaz|10|12|51|3|5|60")},
+        {"room", K::Room, "204", false, QStringLiteral("204|10|6|57|3|5|60")},
+        {"removed", K::Removed, "", false, QStringLiteral("|0|0|60|0|0|60")},
+        {"closed", K::Closed, "", false, unchanged},
+        // The recomputation fails: the account does not stay on the table without it.
+        {"account, recomputation fails", K::Account, "Ahmet Yılmaz", true, unchanged},
+        {"removed, recomputation fails", K::Removed, "", true, unchanged},
+    };
+    for (Engine engine : test::engines())
+        for (const auto &r : rows)
+            QTest::addRow("%s: %s", qPrintable(db::engineName(engine)), r.tag)
+                << engine << int(r.kind) << QString::fromUtf8(r.name) << r.fails << r.header;
+}
+
+void AccountsTest::customerChoiceOnTheTable() {
+    QFETCH(Engine, engine);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, fails);
+    QFETCH(QString, header);
+    test::ScratchDatabase scratch(engine);
+    const QSqlDatabase db = scratch.db();
+    db::insertRow(db, QStringLiteral("Q_Admin"), {{"hall_name", "SALON"}, {"auto_cust_ind", true}});
+    addAccount(db, QStringLiteral("C0001"), QStringLiteral("Ahmet Yılmaz"),
+               QStringLiteral("MUSTERI"));
+    db::exec(db, QStringLiteral("UPDATE Q_Customer SET auto_ind = 20"));
+    db::insertRow(db, QStringLiteral("Q_master_table"),
+                  {{"hall_name", "SALON"},
+                   {"Masa", "5"},
+                   {"HESADI", "Deniz Tekstil A.Ş."},
+                   {"indpercent", "10"},
+                   {"indtotal", "6"},
+                   {"subtotal", "57"},
+                   {"servtotal", "3"},
+                   {"servpercent", "5"},
+                   {"total", "60"}});
+    for (const char *total : {"40", "20"})
+        db::insertRow(db, QStringLiteral("Q_master_detay"),
+                      {{"hall_name", "SALON"}, {"masa", "5"}, {"total", total}});
+    if (fails)
+        db::exec(db, QStringLiteral("ALTER TABLE Q_master_detay RENAME TO gone_detay"));
+
+    const CustomerChoice choice{CustomerChoice::Kind(kind), name};
+    if (fails)
+        QVERIFY_THROWS_EXCEPTION(db::Error, applyCustomerChoice(db, QStringLiteral("SALON"),
+                                                                QStringLiteral("5"), choice));
+    else
+        applyCustomerChoice(db, QStringLiteral("SALON"), QStringLiteral("5"), choice);
+
+    QCOMPARE(test::tableFigures(db, QStringLiteral("SALON"), QStringLiteral("5")), header);
 }
 
 void AccountsTest::newCustomer() {

@@ -6,6 +6,7 @@
 #include "accounts/screen_keyboard.h"
 #include "accounts/yenimusteri_frm.h"
 #include "schema/demo_restaurant.h"
+#include "tests/accounts/table_figures.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QApplication>
@@ -195,18 +196,13 @@ void AccountsScreensTest::barWristbandRoomAndRemoval() {
     QCOMPARE(int(form.choice().kind), int(CustomerChoice::Kind::Room));
     QCOMPARE(form.choice().name, QStringLiteral("204"));
 
+    // "Cari Iptal" only answers: the table's own action takes the account off.
     form.show();
     click(&form, QStringLiteral("btnCariIptal"));
     QVERIFY(!form.isVisible());
     QCOMPARE(int(form.choice().kind), int(CustomerChoice::Kind::Removed));
-    QSqlQuery q = db::exec(db, QStringLiteral("SELECT HESADI, indpercent, indtotal, subtotal, "
-                                              "servtotal, servpercent, total FROM Q_master_table "
-                                              "WHERE hall_name = 'SALON' AND Masa = '5'"));
-    QVERIFY(q.next());
-    QStringList header{q.value(0).toString()};
-    for (int c = 1; c < 7; ++c)
-        header << Decimal::fromVariantOr(q.value(c)).plainText();
-    QCOMPARE(header, (QStringList{"", "0", "0", "60", "0", "0", "60"}));
+    QCOMPARE(test::tableFigures(db, QStringLiteral("SALON"), QStringLiteral("5")),
+             QStringLiteral("Deniz Tekstil A.Ş.|10|6|57|3|5|60"));
 }
 
 void AccountsScreensTest::newCustomer() {

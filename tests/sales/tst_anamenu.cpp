@@ -4,6 +4,7 @@
 #include "sales/table_map_view.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
+#include "tests/sales/main_screen_actions_double.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,7 +47,9 @@ struct Screen {
                            modes << mode;
                            return answers.isEmpty() ? PromptAnswer{} : answers.takeFirst();
                        }};
+    test::MainScreenActionsDouble actions;
     Screen() {
+        screen.setActions(actions);
         schema::fillDemo(scratch.db(), QStringLiteral("TERM"));
         // The demo's terminal is the cashier's: cash functions on.
         db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t"),
@@ -207,8 +210,6 @@ void AnamenuTest::managementNeedsTheSetting() {
     QVERIFY(!s.screen.findChild<QPushButton *>(QStringLiteral("AdvGlowButton12"))->isVisible());
     db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_admin_c SET yonetim = :t"),
              {{QStringLiteral("t"), true}});
-    bool opened = false;
-    s.screen.openLog = [&] { opened = true; };
     s.answers << PromptAnswer{true, QStringLiteral("9999"), QStringLiteral("Yönetici"),
                               QStringLiteral("Admin")};
     QSignalSpy ticks(s.screen.timer(), &QTimer::timeout);
@@ -219,7 +220,7 @@ void AnamenuTest::managementNeedsTheSetting() {
     QVERIFY(logs->isVisible());
     QTest::mouseClick(logs, Qt::LeftButton);
     QCOMPARE(s.modes, QList<int>{1903});
-    QVERIFY(opened);
+    QCOMPARE(s.actions.calls.count(QStringLiteral("openLog")), 1);
 }
 
 void AnamenuTest::quickSaleCardAddsToTheTable() {
@@ -266,13 +267,11 @@ void AnamenuTest::doubleTapOnAnOpenTableTakesTheOrder() {
                                             "ReceteAdi, adet, total) VALUES ('SALON', '3', "
                                             "'Künefe', 1, 100)"));
     s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
-    int opened = 0;
-    s.screen.openOrderEntry = [&] { ++opened; };
     auto *cell = s.screen.map()->cellOf(QStringLiteral("3"));
     QTest::mouseClick(cell, Qt::LeftButton); // the first tap of the two selects the table
     QTest::mouseDClick(cell, Qt::LeftButton);
     QCOMPARE(s.session.table(), QStringLiteral("3"));
-    QCOMPARE(opened, 1);
+    QCOMPARE(s.actions.calls, QStringList{QStringLiteral("openOrderEntry")});
     QVERIFY(s.modes.isEmpty()); // the demo hall does not ask the waiter's code again
 }
 
@@ -292,9 +291,7 @@ void AnamenuTest::sendAndFireCourseButtons() {
     db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_Admin SET ask_mrs = :off"),
              {{QStringLiteral("off"), false}});
     s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
-    int fired = 0;
-    s.screen.openFireCourse = [&] { ++fired; };
-    s.screen.sendTable = [&] {
+    s.actions.send = [&] {
         sales::DispatchOptions options;
         options.discard = s.screen.discardPrinting();
         return sales::dispatchTable(s.scratch.db(), s.session.hall(), s.session.table(), QString(),
@@ -326,7 +323,7 @@ void AnamenuTest::sendAndFireCourseButtons() {
     const QPoint line = lines->visualRect(lines->model()->index(0, 0)).center();
     QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, line);
     QTest::mouseDClick(lines->viewport(), Qt::LeftButton, {}, line);
-    QCOMPARE(fired, 2);
+    QCOMPARE(s.actions.calls.count(QStringLiteral("openFireCourse")), 2);
 }
 
 void AnamenuTest::terminalSettingsShowTheButtons_data() {

@@ -139,6 +139,8 @@ class OrderEntryTest : public QObject {
 private slots:
     void addWritesOneAction_data();
     void addWritesOneAction();
+    void complimentaryAuditGoesWithTheAdd_data();
+    void complimentaryAuditGoesWithTheAdd();
     void scaleBarcode_data();
     void scaleBarcode();
     void codeEntry_data() { test::addEngineRows(); }
@@ -322,7 +324,8 @@ void OrderEntryTest::addWritesOneAction() {
              waiter);
 
     QSqlQuery audit = db::exec(db, QStringLiteral("SELECT sebep, URUN_ADI, ADET, total, adisyon, "
-                                                  "garson, deta FROM Q_bugs"));
+                                                  "garson, deta FROM Q_bugs WHERE sebep <> "
+                                                  "'Urun Ikram'"));
     QVERIFY(audit.next());
     QCOMPARE(audit.value(0).toString(), QStringLiteral("Ekle"));
     QCOMPARE(audit.value(1).toString(), c.name);
@@ -340,6 +343,63 @@ void OrderEntryTest::addWritesOneAction() {
         QVERIFY(next.refusal);
         QCOMPARE(next.refusal->instruction, QStringLiteral("Ürün Kalmadı"));
     }
+}
+
+void OrderEntryTest::complimentaryAuditGoesWithTheAdd_data() {
+    test::addEngineColumn();
+    QTest::addColumn<QString>("outcome");
+    for (Engine engine : test::engines())
+        for (const char *outcome : {"added", "refused", "failed"})
+            QTest::addRow("%s: %s", qPrintable(db::engineName(engine)), outcome)
+                << engine << QString::fromLatin1(outcome);
+}
+
+// "Ikram Işle" is audited by the add it belongs to: an add that is refused (sold out) or
+// fails part-way (the kitchen screen's table is gone) leaves no "Urun Ikram" row behind.
+void OrderEntryTest::complimentaryAuditGoesWithTheAdd() {
+    QFETCH(Engine, engine);
+    QFETCH(QString, outcome);
+    Fixture f(engine);
+    const QSqlDatabase db = f.db();
+    f.addProduct(QStringLiteral("10"), false, outcome == QLatin1String("refused") ? 1 : 5);
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET subtotal = 30, total = 30, Adsno = 15 "
+                            "WHERE hall_name = :h AND Masa = :m"),
+             {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}});
+    if (outcome == QLatin1String("failed"))
+        db::exec(db, QStringLiteral("ALTER TABLE Q_Tekvo_screen RENAME TO gone_screen"));
+
+    AddRequest r = f.request(dec("2"));
+    r.complimentary = true;
+    r.complimentaryBy = QStringLiteral("Yönetici");
+    r.enforceAllowance = true;
+    if (outcome == QLatin1String("failed")) {
+        QVERIFY_THROWS_EXCEPTION(db::Error, addProduct(db, r));
+    } else {
+        const Outcome<AddResult> out = addProduct(db, r);
+        QCOMPARE(out.ok(), outcome == QLatin1String("added"));
+    }
+
+    QSqlQuery audit = db::exec(db, QStringLiteral("SELECT URUN_ADI, ADET, deta, username, garson, "
+                                                  "total, adisyon, hall_name, masa FROM Q_bugs "
+                                                  "WHERE sebep = 'Urun Ikram'"));
+    if (outcome != QLatin1String("added")) {
+        QVERIFY(!audit.next());
+        QCOMPARE(rows(db, "Q_master_detay"), 0);
+        return;
+    }
+    QVERIFY(audit.next());
+    QCOMPARE(audit.value(0).toString(), QStringLiteral("Deneme Ürün Adet: 2"));
+    QCOMPARE(val(audit.value(1)), dec("2"));
+    QCOMPARE(audit.value(2).toString(), QStringLiteral("Özellik Ekle"));
+    QCOMPARE(audit.value(3).toString(), QStringLiteral("Yönetici"));
+    QCOMPARE(audit.value(4).toString(), QStringLiteral("Yönetici"));
+    QCOMPARE(val(audit.value(5)), dec("30")); // the table's total before the add
+    QCOMPARE(val(audit.value(6)), dec("15"));
+    QCOMPARE(audit.value(7).toString(), hall);
+    QCOMPARE(audit.value(8).toString(), table);
+    QVERIFY(!audit.next());
+    QCOMPARE(headerValue(db, "subtotal"), dec("30"));
 }
 
 void OrderEntryTest::scaleBarcode_data() {

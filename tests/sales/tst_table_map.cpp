@@ -1,6 +1,7 @@
 // The table map as the screen and kavranoctl see it: cell texts, state images, colours,
 // overdue tables, the grid's rows, and the cost of a refresh.
 #include "common/database.h"
+#include "sales/main_screen_data.h"
 #include "sales/table_map.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
@@ -125,6 +126,8 @@ private slots:
     void refreshCostDoesNotGrow();
     void mapCommand_data() { test::addEngineRows(); }
     void mapCommand();
+    void tableDetail_data() { test::addEngineRows(); }
+    void tableDetail();
     void cleanupTestCase() { databases_.clear(); }
 
 private:
@@ -340,6 +343,64 @@ void TableMapTest::mapCommand() {
     QCOMPARE(refusedCode, 1);
     QVERIFY(refusedOut.isEmpty());
     QCOMPARE(refusal.trimmed(), QStringLiteral("Salon bulunamadı: TERAS"));
+}
+
+// What the main screen reads of the current table and hall: the lines by key, the totals per
+// product, and the hall's checks; another hall's table of the same number stays out.
+void TableMapTest::tableDetail() {
+    QFETCH(Engine, engine);
+    const QSqlDatabase db = database(engine);
+    const QString hall = newHall();
+    const QString other = newHall();
+    db::insertRow(db, QStringLiteral("Q_Admin"),
+                  {{QStringLiteral("hall_name"), hall},
+                   {QStringLiteral("ask_mrs"), true},
+                   {QStringLiteral("ask_waiter_pwd"), false},
+                   {QStringLiteral("hall_pwd"), QStringLiteral("77")}});
+    const auto line = [&](const QString &h, const char *name, const char *quantity,
+                          const char *total, bool sent) {
+        db::insertRow(db, QStringLiteral("Q_master_detay"),
+                      {{QStringLiteral("hall_name"), h},
+                       {QStringLiteral("masa"), QStringLiteral("1")},
+                       {QStringLiteral("ReceteAdi"), QString::fromUtf8(name)},
+                       {QStringLiteral("adet"), QString::fromLatin1(quantity)},
+                       {QStringLiteral("mal"), QStringLiteral("1.5")},
+                       {QStringLiteral("total"), QString::fromLatin1(total)},
+                       {QStringLiteral("yaz"), sent},
+                       {QStringLiteral("waiter"), QStringLiteral("Garson Elif")}});
+    };
+    line(hall, "Çay", "2", "20", true);
+    line(hall, "Ayran", "-1", "-5", false);
+    line(hall, "Çay", "0.5", "5", false);
+    line(other, "Çay", "9", "90", true);
+
+    QStringList lines;
+    qint64 lastKey = 0;
+    for (const LineRow &l : lineRows(db, hall, QStringLiteral("1"))) {
+        QVERIFY(l.key > lastKey);
+        lastKey = l.key;
+        lines << QStringList{l.name, l.quantity, l.total.plainText(),
+                             l.sent ? QStringLiteral("sent") : QString(), l.waiter}
+                     .join(QLatin1Char('|'));
+    }
+    QCOMPARE(lines, (QStringList{QStringLiteral("Çay|2|20|sent|Garson Elif"),
+                                 QStringLiteral("Ayran|-1|-5||Garson Elif"),
+                                 QStringLiteral("Çay|0.5|5||Garson Elif")}));
+    QStringList totals;
+    for (const ProductTotal &t : tableProductTotals(db, hall, QStringLiteral("1")))
+        totals << QStringList{t.name, t.quantity, t.cost.plainText(), t.total.plainText()}.join(
+            QLatin1Char('|'));
+    QCOMPARE(totals, (QStringList{QStringLiteral("Ayran|-1|1.5|-5"),
+                                  QStringLiteral("Çay|2.5|3|25")}));
+
+    QVERIFY(tableHasLines(db, hall, QStringLiteral("1")));
+    QVERIFY(!tableHasLines(db, hall, QStringLiteral("2")));
+    const HallChecks checks = readHallChecks(db, hall);
+    QVERIFY(checks.fireCourse);
+    QVERIFY(!checks.askWaiterCode);
+    QVERIFY(checks.password);
+    const HallChecks none = readHallChecks(db, other); // a hall without its row
+    QVERIFY(!none.fireCourse && !none.askWaiterCode && !none.password);
 }
 
 QTEST_GUILESS_MAIN(TableMapTest)

@@ -6,6 +6,7 @@
 #include "sales/table_view.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
+#include "tests/sales/main_screen_actions_double.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -477,8 +478,8 @@ void TableViewTest::mainScreenOpensAFreeTable() {
         modes << mode;
         return answers.isEmpty() ? PromptAnswer{} : answers.takeFirst();
     });
-    int orderEntries = 0;
-    screen.openOrderEntry = [&] { ++orderEntries; };
+    test::MainScreenActionsDouble actions;
+    screen.setActions(actions);
     screen.show();
     screen.FormShow(QStringLiteral("Kasiyer Ayşe"), salon);
 
@@ -489,14 +490,14 @@ void TableViewTest::mainScreenOpensAFreeTable() {
     if (!waiterPasses) {
         QCOMPARE(modes, QList<int>{100});
         QCOMPARE(session.table(), QString());
-        QCOMPARE(orderEntries, 0);
+        QVERIFY(actions.calls.isEmpty());
         QCOMPARE(field("kuv_ed"), QStringLiteral("0"));
         return;
     }
     QCOMPARE(modes, (QList<int>{100, 200}));
     QCOMPARE(session.table(), QStringLiteral("5"));
     QCOMPARE(session.orderWaiter(), QStringLiteral("Garson Mehmet"));
-    QCOMPARE(orderEntries, 1);
+    QCOMPARE(actions.calls, QStringList{QStringLiteral("openOrderEntry")});
     QCOMPARE(field("kuv_ed"), QStringLiteral("4"));
     QCOMPARE(field("ktp"), QStringLiteral("60"));
 }

@@ -1,17 +1,22 @@
-// The main screen joined to billing on the demo restaurant, offscreen: the bill and the
-// covers through the screen's own buttons.
-#include "app/main_screen_hooks.h"
+// The main screen joined to its actions on the demo restaurant, offscreen: the bill, the
+// covers and the customer through the screen's own buttons.
+#include "accounts/carisec_frm.h"
+#include "app/main_screen_actions_impl.h"
 #include "common/database.h"
+#include "sales/ekle_frm.h"
 #include "sales/kitchen_dispatch.h"
+#include "sales/mars_frm.h"
 #include "sales/table_map_view.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
+#include "voids/bugs_frm.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +41,27 @@ void answerNextDialog(const QString &caption, QStringList *said) {
     });
 }
 
+// The program's actions, but the kitchen's tickets are not what is tested here: dispatch
+// forgets them, in the foreground.
+class Actions : public app::MainScreenActionsImpl {
+public:
+    Actions(anamenu_frm &main, Session &session, anamenu_frm::Prompt prompt, QString dir,
+            app::MainScreenParts parts)
+        : MainScreenActionsImpl(main, session, std::move(prompt), dir, std::move(parts)),
+          session_(session), dir_(std::move(dir)) {}
+    bool sendTable() override {
+        sales::DispatchOptions options;
+        options.discard = true;
+        return sales::dispatchTable(session_.db(), session_.hall(), session_.table(), QString(),
+                                    dir_, options)
+            .ok();
+    }
+
+private:
+    Session &session_;
+    QString dir_;
+};
+
 struct Screen {
     test::ScratchDatabase scratch{db::Engine::SQLite};
     Session session{scratch.db(), QStringLiteral("TERM")};
@@ -46,6 +72,10 @@ struct Screen {
         return answers.isEmpty() ? PromptAnswer{} : answers.takeFirst();
     };
     anamenu_frm screen{session, prompt};
+    ekle_frm orderEntry{session, prompt, &screen};
+    mars_frm fireCourse{session, scratch.dir(), &screen};
+    bugs_frm log{scratch.db(), &screen};
+    Actions actions{screen, session, prompt, scratch.dir(), {orderEntry, fireCourse, log, [] {}}};
 
     Screen() {
         schema::fillDemo(scratch.db(), QStringLiteral("TERM"));
@@ -60,14 +90,6 @@ struct Screen {
                                               "('SALON', '3', 'Künefe', 1, 100, 100, 0)"));
         addPending();
         QDir(scratch.dir()).mkpath(QStringLiteral("printers")); // the demo's printer files
-        app::connectBilling(screen, session, prompt, scratch.dir());
-        screen.sendTable = [this] {
-            sales::DispatchOptions options;
-            options.discard = true; // the kitchen's tickets are not what is tested here
-            return sales::dispatchTable(scratch.db(), session.hall(), session.table(), QString(),
-                                        scratch.dir(), options)
-                .ok();
-        };
         screen.show();
         screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
         QTest::mouseClick(screen.map()->cellOf(QStringLiteral("3")), Qt::LeftButton);
@@ -91,15 +113,16 @@ struct Screen {
 
 } // namespace
 
-class MainScreenHooksTest : public QObject {
+class MainScreenActionsTest : public QObject {
     Q_OBJECT
 private slots:
     void billEnablesPayment();
     void coversFromThePrompt();
+    void customerChosenAndRemoved();
 };
 
 // Send first, then the bill: printed in the hall's layout, and only then payment.
-void MainScreenHooksTest::billEnablesPayment() {
+void MainScreenActionsTest::billEnablesPayment() {
     Screen s;
     QPushButton *send = s.button("btnGonder");
     QPushButton *bill = s.button("btnFis");
@@ -137,7 +160,7 @@ void MainScreenHooksTest::billEnablesPayment() {
     QVERIFY(!s.screen.findChild<QLineEdit *>(QStringLiteral("adi_ed"))->text().isEmpty());
 }
 
-void MainScreenHooksTest::coversFromThePrompt() {
+void MainScreenActionsTest::coversFromThePrompt() {
     Screen s;
     db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_Admin SET kuverfiyat = '12.5' "
                                             "WHERE hall_name = 'SALON'"));
@@ -155,5 +178,48 @@ void MainScreenHooksTest::coversFromThePrompt() {
     QCOMPARE(Decimal::fromVariantOr(s.header("pax")), Decimal(4));
 }
 
-QTEST_MAIN(MainScreenHooksTest)
-#include "tst_main_screen_hooks.moc"
+// "Cari Seç": the chosen account goes on the table with its own discount; "Cari Iptal" takes
+// both off again.
+void MainScreenActionsTest::customerChosenAndRemoved() {
+    Screen s;
+    db::exec(s.scratch.db(),
+             QStringLiteral("UPDATE Q_Admin SET auto_cust_ind = :t "
+                            "WHERE hall_name = 'SALON'"),
+             {{QStringLiteral("t"), true}});
+    db::exec(s.scratch.db(), QStringLiteral("UPDATE Q_admin_c SET cari = :t"),
+             {{QStringLiteral("t"), true}});
+    const auto inSelection = [](const std::function<void(accounts::carisec_frm *)> &act) {
+        QTimer::singleShot(0, [act] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *form = qobject_cast<accounts::carisec_frm *>(w);
+                    form && form->isVisible())
+                    act(form);
+        });
+    };
+    const auto press = [](QWidget *form, const char *name) {
+        QTest::mouseClick(form->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+    };
+
+    inSelection([&](accounts::carisec_frm *form) {
+        QListWidget *cards = form->accountCards();
+        for (int i = 0; i < cards->count(); ++i)
+            if (cards->item(i)->text().startsWith(QStringLiteral("Ahmet Yılmaz")))
+                cards->setCurrentRow(i);
+        press(form, "btnSec");
+    });
+    QTest::mouseClick(s.button("AdvGlowButton18"), Qt::LeftButton);
+    QCOMPARE(s.header("HESADI").toString(), QStringLiteral("Ahmet Yılmaz"));
+    QCOMPARE(Decimal::fromVariantOr(s.header("indtotal")), Decimal(10));
+    QCOMPARE(Decimal::fromVariantOr(s.header("subtotal")), Decimal(90));
+    QCOMPARE(s.screen.accountField(), QStringLiteral("Ahmet Yılmaz"));
+
+    inSelection([&](accounts::carisec_frm *form) { press(form, "btnCariIptal"); });
+    QTest::mouseClick(s.button("AdvGlowButton18"), Qt::LeftButton);
+    QCOMPARE(s.header("HESADI").toString(), QString());
+    QCOMPARE(Decimal::fromVariantOr(s.header("indtotal")), Decimal(0));
+    QCOMPARE(Decimal::fromVariantOr(s.header("subtotal")), Decimal(100));
+    QCOMPARE(s.screen.accountField(), QString());
+}
+
+QTEST_MAIN(MainScreenActionsTest)
+#include "tst_main_screen_actions.moc"

@@ -1,0 +1,78 @@
+// The main screen's actions, joined to their logic and screens. Billing, accounts and payment
+// link the main screen's library, so the program joins them here, once.
+#pragma once
+
+#include "sales/anamenu_frm.h"
+#include "sales/main_screen_actions.h"
+
+#include <functional>
+#include <optional>
+
+namespace kavrano {
+class bugs_frm;
+class ekle_frm;
+class mars_frm;
+} // namespace kavrano
+
+namespace kavrano::app {
+
+// The screens of its own that the main screen opens; created once at start-up.
+struct MainScreenParts {
+    ekle_frm &orderEntry;
+    mars_frm &fireCourse;
+    bugs_frm &log;
+    // Connects the register back office (the data module's ibmdata); throws when it cannot.
+    std::function<void()> connectRegister;
+};
+
+class MainScreenActionsImpl : public MainScreenActions {
+public:
+    // Sets itself as the actions of `main` and joins order entry to the same actions.
+    // `programDir` holds the work files and the relative printer paths.
+    MainScreenActionsImpl(anamenu_frm &main, Session &session, anamenu_frm::Prompt prompt,
+                          QString programDir, MainScreenParts parts);
+
+    void openOrderEntry() override;
+    void openNewTable() override;
+    void openFireCourse() override;
+    bool sendTable() override;
+    void servis_auto() override;
+
+    void printBill() override;
+    void printContinuousForm() override;
+    void printPageForm() override;
+    void discountPercent() override;
+    void discountAmount() override;
+    void servicePercent() override;
+    void serviceAmount() override;
+    void setCovers(Decimal covers) override;
+    void setCoverPrice(Decimal price) override;
+
+    void openPayment() override;
+    void openQuickPayment() override;
+    void payWithButton() override;
+
+    void chooseCustomer() override;
+    void addCustomer() override;
+    void updateBalances() override;
+
+    void openLog() override;
+    void openTerminalSettings() override;
+    void openRegisterSettings() override;
+    void setRounding(bool on) override;
+    void connectRegister() override;
+
+private:
+    // The authorisation prompt as the charge actions ask it: the user who passed, if any.
+    std::function<std::optional<QString>(int mode)> authorise() const;
+    // A settled table is gone: the screen forgets it.
+    void settled(bool done);
+
+    anamenu_frm &main_;
+    Session &session_;
+    anamenu_frm::Prompt prompt_;
+    QString programDir_;
+    MainScreenParts parts_;
+};
+
+} // namespace kavrano::app
