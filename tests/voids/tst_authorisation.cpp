@@ -16,9 +16,14 @@ class AuthorisationTest : public QObject {
 private slots:
     void modes_data();
     void modes();
+    void eachModeItsOwnRight_data();
+    void eachModeItsOwnRight();
 
 private:
     QSqlDatabase emptied(Engine engine);
+    // The halls and `users` in an emptied database, and the cashier's session at a table.
+    std::unique_ptr<Session> sessionAt(Engine engine, const QStringList &users, const QString &hall,
+                                       const QString &table);
     std::map<Engine, std::unique_ptr<test::ScratchDatabase>> databases_;
 };
 
@@ -31,6 +36,18 @@ QSqlDatabase AuthorisationTest::emptied(Engine engine) {
     for (const char *table : {"Q_userkontrol", "Q_Admin", "Q_master_table"})
         db::exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     return db;
+}
+
+std::unique_ptr<Session> AuthorisationTest::sessionAt(Engine engine, const QStringList &users,
+                                                      const QString &hall, const QString &table) {
+    const QSqlDatabase db = emptied(engine);
+    test::addHalls(db);
+    test::addUsers(db, users);
+    auto session = std::make_unique<Session>(db, QStringLiteral("TERM"));
+    session->setCashier(QStringLiteral("Kasiyer Ayşe"));
+    session->setHall(hall);
+    session->setTable(table);
+    return session;
 }
 
 void AuthorisationTest::modes_data() {
@@ -171,13 +188,9 @@ void AuthorisationTest::modes() {
     QFETCH(QString, table);
     QFETCH(QString, keys);
 
-    const QSqlDatabase db = emptied(engine);
-    test::addHalls(db);
-    test::addUsers(db, users);
-    Session session(db, QStringLiteral("TERM"));
-    session.setCashier(QStringLiteral("Kasiyer Ayşe"));
-    session.setHall(hall);
-    session.setTable(table);
+    const std::unique_ptr<Session> owned = sessionAt(engine, users, hall, table);
+    Session &session = *owned;
+    const QSqlDatabase db = session.db();
 
     AuthorisationPrompt prompt(session, QStringLiteral("24680"));
     prompt.start(mode);
@@ -221,6 +234,70 @@ void AuthorisationTest::modes() {
     // The prompt hands the user to the caller; it never keeps an authoriser itself.
     QCOMPARE(session.authoriser(), QString());
     QCOMPARE(session.orderWaiter(), QString());
+}
+
+namespace {
+
+// One user per right, each holding that right alone, an Admin without any right and a cashier
+// with every right: a mode that looked at another right column, or at rights instead of the
+// role, lets the wrong one of them through.
+const char *const rightColumns[] = {"ind",   "servis", "htrans", "uikram", "yonetim",
+                                    "hesap", "cari",   "iade",   "fdegis"};
+
+QStringList singleRightUsers() {
+    QStringList users;
+    int code = 1001;
+    for (const char *right : rightColumns)
+        users << QStringLiteral("Sadece %1:%2:Garson:%1").arg(QLatin1String(right)).arg(code++);
+    users << QStringLiteral("Yetkisiz Admin:1901:Admin");
+    QStringList all;
+    for (const char *right : rightColumns)
+        all << QLatin1String(right);
+    users << QStringLiteral("Her Yetki:1902:Kasiyer:") + all.join(QLatin1Char(','));
+    return users;
+}
+
+} // namespace
+
+void AuthorisationTest::eachModeItsOwnRight_data() {
+    test::addEngineColumn();
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("user"); // who passes; empty = refused
+    const struct {
+        int mode;
+        const char *right; // nullptr: the mode asks for the role Admin
+    } modes[] = {{300, "ind"},      {400, "servis"}, {401, "htrans"}, {1111, "uikram"},
+                 {1903, "yonetim"}, {4048, "hesap"}, {3001, nullptr}, {9990, nullptr}};
+    const QStringList users = singleRightUsers();
+    for (Engine engine : test::engines())
+        for (const auto &m : modes)
+            for (const QString &user : users) {
+                const QStringList part = user.split(QLatin1Char(':'));
+                const QStringList rights =
+                    part.value(3).split(QLatin1Char(','), Qt::SkipEmptyParts);
+                const bool passes = m.right ? rights.contains(QLatin1String(m.right))
+                                            : part.at(2) == QLatin1String("Admin");
+                QTest::addRow("%s/%d/%s", qPrintable(db::engineName(engine)), m.mode,
+                              qPrintable(part.at(0)))
+                    << engine << m.mode << part.at(1) << (passes ? part.at(0) : QString());
+            }
+}
+
+void AuthorisationTest::eachModeItsOwnRight() {
+    QFETCH(Engine, engine);
+    QFETCH(int, mode);
+    QFETCH(QString, code);
+    QFETCH(QString, user);
+    const std::unique_ptr<Session> session =
+        sessionAt(engine, singleRightUsers(), QStringLiteral("SALON"), QStringLiteral("5"));
+    AuthorisationPrompt prompt(*session, QStringLiteral("24680"));
+    prompt.start(mode);
+    for (const QChar digit : code)
+        prompt.press(QString(digit));
+    const PromptOutcome out = prompt.confirm();
+    QCOMPARE(out.passed, !user.isEmpty());
+    QCOMPARE(out.userName(), user);
 }
 
 QTEST_GUILESS_MAIN(AuthorisationTest)
