@@ -3,6 +3,7 @@
 #include "tests/fixtures/scratch_database.h"
 #include "tests/voids/voids_fixture.h"
 #include "voids/authorisation.h"
+#include "voids/user_check.h"
 
 #include <QTest>
 #include <map>
@@ -18,6 +19,8 @@ private slots:
     void modes();
     void eachModeItsOwnRight_data();
     void eachModeItsOwnRight();
+    void codesGetTheSiteSecret_data() { test::addEngineRows(); }
+    void codesGetTheSiteSecret();
 
 private:
     QSqlDatabase emptied(Engine engine);
@@ -298,6 +301,36 @@ void AuthorisationTest::eachModeItsOwnRight() {
     const PromptOutcome out = prompt.confirm();
     QCOMPARE(out.passed, !user.isEmpty());
     QCOMPARE(out.userName(), user);
+}
+
+// Codes hashed before the site had its secret, and codes in clear, still let their users in,
+// and are kept keyed from then on.
+void AuthorisationTest::codesGetTheSiteSecret() {
+    QFETCH(Engine, engine);
+    setCodeKey({});
+    const QSqlDatabase db = emptied(engine);
+    test::addUsers(db, test::staff());
+    db::exec(db, QStringLiteral("UPDATE Q_userkontrol SET pwd = '1111' WHERE username = :u"),
+             {{QStringLiteral("u"), QStringLiteral("Kasiyer Ayşe")}});
+    setCodeKey("site-secret");
+    const auto stored = [&](const QString &user) {
+        return db::scalar(db, QStringLiteral("SELECT pwd FROM Q_userkontrol WHERE username = :u"),
+                          {{QStringLiteral("u"), user}})
+            .toString();
+    };
+    for (const auto &[code, user] :
+         {std::pair{"2222", "Garson Mehmet"}, std::pair{"1111", "Kasiyer Ayşe"}}) {
+        const QString name = QString::fromUtf8(user);
+        QVERIFY(!stored(name).startsWith(QLatin1String("k2$")));
+        const auto found = findUser(db, QLatin1String(code), UserCheck{});
+        QVERIFY(found);
+        QCOMPARE(found->name, name);
+        QVERIFY2(stored(name).startsWith(QLatin1String("k2$")), qPrintable(stored(name)));
+        QVERIFY(findUser(db, QLatin1String(code), UserCheck{}));
+    }
+    // A user not yet seen keeps the hash made without the secret until then.
+    QVERIFY(stored(QStringLiteral("Garson Elif")).startsWith(QLatin1String("k1$")));
+    setCodeKey({});
 }
 
 QTEST_GUILESS_MAIN(AuthorisationTest)
