@@ -12,6 +12,7 @@
 #include "billing/page_layouts.h"
 #include "billing/yazarkasa_frm.h"
 #include "common/database.h"
+#include "common/private_files.h"
 #include "common/widgets/background_work.h"
 #include "common/widgets/task_dialog.h"
 #include "payment/hesap_frm.h"
@@ -56,12 +57,6 @@ PrintResult printPaced(const PrinterPort &port, const QList<QByteArray> &lines, 
     job.start();
     loop.exec();
     return result;
-}
-
-void keepWorkFile(const QString &programDir, const QString &name, const QByteArray &bytes) {
-    QFile file(QDir(programDir).filePath(name));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
 }
 
 // "Adisyon": numbered and written in one go, printed with no transaction open, and marked

@@ -3,6 +3,7 @@
 #include "common/database.h"
 #include "common/decimal.h"
 #include "common/printer_port.h"
+#include "common/private_files.h"
 #include "sales/kitchen_tickets.h"
 
 #include <QDir>
@@ -121,14 +122,6 @@ QString lineWaiter(const QSqlDatabase &db, qint64 batch) {
         .toString();
 }
 
-// The last ticket of each kind stays in the program folder; a folder that cannot be written
-// does not stop the printout.
-void keepWorkFile(const QString &programDir, const char *name, const QByteArray &bytes) {
-    QFile file(QDir(programDir).filePath(QLatin1String(name)));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
 // A claim older than this belongs to a terminal that died while printing: longer than a
 // printer port can take (connect, write and close timeouts), so a live claim is never taken.
 constexpr int ClaimTimeoutSeconds = 60;
@@ -234,7 +227,7 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
         claimRows(db, hall, table, route.department, returns, staleBefore, claimed);
         tx.commit();
     }
-    keepWorkFile(programDir, workFile, bytes);
+    keepWorkFile(programDir, QLatin1String(workFile), bytes);
     const PrintResult printed = PrinterPort::resolve(route.path, programDir).print(bytes);
     db::Transaction tx(db);
     if (printed.ok)
@@ -290,7 +283,7 @@ void printFoodCopy(const QSqlDatabase &db, const QString &hall, const QString &t
     copy.date = now.toString(DateFormat);
     copy.time = now.toString(TimeFormat);
     const QByteArray bytes = foodCopyBytes(copy);
-    keepWorkFile(programDir, FoodCopyFile, bytes);
+    keepWorkFile(programDir, QLatin1String(FoodCopyFile), bytes);
     const PrintResult printed = PrinterPort::resolve(printer, programDir).print(bytes);
     if (printed.ok)
         result.foodCopyPrinted = true;
