@@ -1,11 +1,38 @@
 #include "app/data_module.h"
 
+#include "common/code_hash.h"
+#include "schema/schema_builder.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 namespace kavrano::app {
 
 QString connectionFailedMessage(const db::ConnectionSpec &target, const QString &error) {
-    return QStringLiteral("Kavrano: cannot connect to %1: %2").arg(db::describe(target), error);
+    // The driver's first line says what failed; what follows ("Is the server running ...")
+    // is advice for another setting.
+    QString first;
+    for (const QString &line : error.split(QLatin1Char('\n'))) {
+        first = line.trimmed();
+        if (!first.isEmpty())
+            break;
+    }
+    return QStringLiteral("Kavrano: cannot connect to %1: %2").arg(db::describe(target), first);
+}
+
+void checkDatabaseExists(const db::ConnectionSpec &target, const QString &name) {
+    if (!schema::isPlainDatabaseName(name))
+        throw StartupError{
+            StartupError::ConnectionFailed,
+            connectionFailedMessage(
+                target, QStringLiteral("'%1' is not a plain database name (letters, digits, _)")
+                            .arg(name))};
+    // Opening a missing file would create an empty database under a mistyped name.
+    if (target.engine == db::Engine::SQLite && !QFileInfo(target.database).isFile())
+        throw StartupError{
+            StartupError::ConnectionFailed,
+            connectionFailedMessage(target, QStringLiteral("no such database file (kavranoctl "
+                                                           "init creates it)"))};
 }
 
 dravo_data_frm::dravo_data_frm(const QString &programDir, QObject *parent)
@@ -16,12 +43,14 @@ dravo_data_frm::dravo_data_frm(const QString &programDir, QObject *parent)
         throw StartupError{StartupError::MissingConnectionFile, missingConnectionFileMessage()};
     try {
         site_ = readSiteConfig(programDir_);
+        setCodeKey(site_.codeKey);
     } catch (const SiteConfigError &e) {
         throw StartupError{StartupError::BadSiteConfig, QString::fromStdString(e.what())};
     }
     dataSpec_ = dataConnectionSpec(*file, programDir_);
     dataSpec_.user = site_.data.user;
     dataSpec_.password = site_.data.password;
+    checkDatabaseExists(dataSpec_, file->database);
     try {
         db::open(dataSpec_, QLatin1String(dataName));
     } catch (const db::Error &e) {

@@ -46,8 +46,13 @@ private:
     db::ConnectionSpec dataSpec_;
 };
 
-// The text a failed connection leaves on standard error: server and database, never the
-// login.
+// The text a failed connection leaves on standard error, one line: server and database,
+// never the login, and the first line of the driver's error.
 QString connectionFailedMessage(const db::ConnectionSpec &target, const QString &error);
+
+// Throws StartupError (ConnectionFailed) when the database named `name` in ayar.INI cannot
+// be opened without creating it: a name that is not plain, or a SQLite file that is missing.
+// Only kavranoctl init creates a database.
+void checkDatabaseExists(const db::ConnectionSpec &target, const QString &name);
 
 } // namespace kavrano::app

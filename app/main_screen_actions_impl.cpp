@@ -62,12 +62,6 @@ PrintResult printPaced(const PrinterPort &port, const QList<QByteArray> &lines, 
     return result;
 }
 
-void keepWorkFile(const QString &programDir, const QString &name, const QByteArray &bytes) {
-    QFile file(QDir(programDir).filePath(name));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
 // "Adisyon": numbered and written in one go, printed with no transaction open, and marked
 // printed only once the printer took it.
 void printTableBill(anamenu_frm &main, Session &session, const QString &programDir) {

@@ -36,7 +36,7 @@ QString field(const QString &text, qsizetype width) {
 
 // The product name cut to the column and padded one wider.
 QString itemName(const QString &product, qsizetype cut, qsizetype width) {
-    return transliterate(product.left(cut)).leftJustified(width, QLatin1Char(' '));
+    return printerText(product).left(cut).leftJustified(width, QLatin1Char(' '));
 }
 
 // The column header: the captions padded to 31, then the amount caption as " %8s".
@@ -81,9 +81,9 @@ public:
         if (b.caption1.isEmpty())
             return;
         control(size(open));
-        text(transliterate(b.caption1));
+        text(printerText(b.caption1));
         if (!b.caption2.isEmpty())
-            text(transliterate(b.caption2));
+            text(printerText(b.caption2));
         control(size(close));
     }
 
@@ -92,19 +92,19 @@ public:
     void customer(const CustomerLabels &labels, bool notFoundLine) {
         if (!b.customer) {
             if (notFoundLine)
-                text(transliterate(b.account));
+                text(printerText(b.account));
             return;
         }
-        text(labels.name + transliterate(b.customer->name));
+        text(labels.name + printerText(b.customer->name));
         if (!b.printAddress)
             return;
-        text(labels.address + b.customer->phone);
-        const QString &address = b.customer->address;
+        text(labels.address + withoutControls(b.customer->phone));
+        const QString address = withoutControls(b.customer->address);
         for (int piece = 0; piece < AddressPieces; ++piece) {
             const qsizetype from = piece * AddressPiece;
             if (from >= address.size())
                 break;
-            text(QStringLiteral("+ ") + transliterate(address.mid(from, AddressPiece)));
+            text(QStringLiteral("+ ") + printerText(address.mid(from, AddressPiece)));
         }
     }
 
@@ -131,7 +131,7 @@ public:
             return;
         blank();
         for (const BillVatGroup &group : b.vatGroups)
-            text(group.label + QStringLiteral(" = ") + group.amount);
+            text(withoutControls(group.label) + QStringLiteral(" = ") + group.amount);
     }
 
     void transferNote() {
@@ -140,7 +140,7 @@ public:
         blank();
         text(QStringLiteral("GENIUS MASA TRANSFER"));
         blank();
-        text(QStringLiteral("MASA  :") + b.registerTable);
+        text(QStringLiteral("MASA  :") + withoutControls(b.registerTable));
         blank();
     }
 
@@ -172,14 +172,14 @@ const CustomerLabels TurkishLabels{QStringLiteral("Cari Hesap: "), QStringLitera
 QByteArray reference(const BillData &b, const QLocale &locale) {
     Lines l(b, locale);
     l.captions('\x1a', '\x14');
-    l.text(b.hall + QStringLiteral("   ") + b.table);
+    l.text(withoutControls(b.hall) + QStringLiteral("   ") + withoutControls(b.table));
     l.blank();
     l.control(size('\x0e'));
     if (b.printBillNumber)
         l.text(QStringLiteral("Adisyon: ") + b.billNumber);
     l.text(QStringLiteral("Tarih  : ") + b.arrival + QLatin1Char(' ') + b.date +
            QStringLiteral("   ") + b.time);
-    l.text(QStringLiteral("Garson : ") + transliterate(b.waiter));
+    l.text(QStringLiteral("Garson : ") + printerText(b.waiter));
     l.customer(TurkishLabels, true);
 
     l.text(Dashes);
@@ -232,15 +232,15 @@ QByteArray reference(const BillData &b, const QLocale &locale) {
 QByteArray english(const BillData &b, const QLocale &locale) {
     Lines l(b, locale);
     l.captions('\x1a', '\x14');
-    l.text(b.hall + QStringLiteral("   ") + b.table);
+    l.text(withoutControls(b.hall) + QStringLiteral("   ") + withoutControls(b.table));
     l.blank();
     l.control(size('\x0e'));
     if (b.printBillNumber)
         l.text(QStringLiteral("Invoice No: ") + b.billNumber);
     l.text(QStringLiteral("Date  : ") + b.arrival + QLatin1Char(' ') + b.date +
            QStringLiteral("   ") + b.time);
-    l.text(QStringLiteral("Waiter : ") + transliterate(b.waiter));
-    l.text(QStringLiteral("Table : ") + b.table);
+    l.text(QStringLiteral("Waiter : ") + printerText(b.waiter));
+    l.text(QStringLiteral("Table : ") + withoutControls(b.table));
     l.customer({QStringLiteral("Customer: "), QStringLiteral("Adress: ")}, false);
 
     l.text(columnHeader(QStringLiteral("ITEM              PIECE"), QStringLiteral("AMOUNT")));
@@ -283,7 +283,8 @@ QByteArray english(const BillData &b, const QLocale &locale) {
 
 // The "P.O.S. : " line of the narrower printers, then the bill number when the hall asks.
 void posLine(Lines &l) {
-    l.text(QStringLiteral("P.O.S. : ") + l.b.hall + QStringLiteral(" Masa: ") + l.b.table);
+    l.text(QStringLiteral("P.O.S. : ") + withoutControls(l.b.hall) + QStringLiteral(" Masa: ") +
+           withoutControls(l.b.table));
 }
 void billNumberLine(Lines &l) {
     if (l.b.printBillNumber)
@@ -293,7 +294,7 @@ void dateLine(Lines &l) {
     l.text(QStringLiteral("Tarih  : ") + l.b.date + QStringLiteral("   ") + l.b.time);
 }
 void waiterLine(Lines &l, bool withCovers) {
-    QString line = QStringLiteral("Garson : ") + transliterate(l.b.waiter);
+    QString line = QStringLiteral("Garson : ") + printerText(l.b.waiter);
     if (withCovers)
         line += QStringLiteral(" Kuver: ") + l.count(l.b.covers);
     l.text(line);
@@ -489,9 +490,10 @@ QByteArray closingReceiptBytes(const BillData &b, const QLocale &locale) {
     Lines l(b, locale);
     l.captions('\x18', '\x0e');
     l.text(QStringLiteral("Tarih   : ") + b.date + QStringLiteral("   ") + b.time);
-    l.text(QStringLiteral("P.O.S   : ") + b.hall + QStringLiteral(" Masa: ") + b.table +
-           QStringLiteral("  ") + b.tableCaption + QStringLiteral(" Kuver: ") + l.count(b.covers));
-    l.text(QStringLiteral("Garson  : ") + transliterate(b.waiter));
+    l.text(QStringLiteral("P.O.S   : ") + withoutControls(b.hall) + QStringLiteral(" Masa: ") +
+           withoutControls(b.table) + QStringLiteral("  ") + withoutControls(b.tableCaption) +
+           QStringLiteral(" Kuver: ") + l.count(b.covers));
+    l.text(QStringLiteral("Garson  : ") + printerText(b.waiter));
     if (b.printBillNumber)
         l.text(QStringLiteral("Adisyon Nosu :  ") + b.billNumber);
     l.customer(TurkishLabels, false);
@@ -525,7 +527,7 @@ QByteArray closingReceiptBytes(const BillData &b, const QLocale &locale) {
     l.text(QStringLiteral("   GENEL   TOPLAM  : ") + field(l.amount(b.subtotal), 18));
     l.control(size('\x0e'));
     l.blank();
-    l.text(QStringLiteral("Odeme Tipi:...") + b.paymentText);
+    l.text(QStringLiteral("Odeme Tipi:...") + withoutControls(b.paymentText));
     l.blank(2);
     l.control(Reset);
     l.control(Escape);

@@ -10,6 +10,7 @@
 #include "billing/page_layouts.h"
 #include "common/database.h"
 #include "common/decimal.h"
+#include "common/private_files.h"
 #include "sales/table_view.h"
 #include "voids/audit_log.h"
 
@@ -75,16 +76,6 @@ bool hasPendingOrders(const QSqlDatabase &db, const QString &hall, const QString
                                      "AND masa = :m AND gndr = :g AND coalesce(iade, 0) = 0"),
                       binds)
                .toLongLong() > 0;
-}
-
-// The last bill of each layout stays in the program folder; a folder that cannot be written
-// does not stop the bill.
-void keepWorkFile(const QString &programDir, const QString &name, const QByteArray &bytes) {
-    if (name.isEmpty())
-        return;
-    QFile file(QDir(programDir).filePath(name));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
 }
 
 void readLines(const QSqlDatabase &db, const QString &hall, const QString &table, BillData &bill) {

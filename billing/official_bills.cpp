@@ -56,7 +56,7 @@ QString coversText(const Decimal &covers) {
 
 // Name cut and padded to its column, then " %4s%10s" with the quantity and the amount.
 QString itemLine(const QString &name, const FormLine &line) {
-    return transliterate(name).leftJustified(19, QLatin1Char(' '), true) + QLatin1Char(' ') +
+    return printerText(name).leftJustified(19, QLatin1Char(' '), true) + QLatin1Char(' ') +
            right(quantityText(line.quantity), 4) + right(line.amount.amountText(), 10);
 }
 
@@ -118,12 +118,13 @@ QList<QByteArray> continuousFormLines(const ContinuousForm &form) {
     } else {
         out.blank(3);
         out.add(indent + form.date + QStringLiteral("   ") + form.arrival);
-        out.add(indent + form.hall + QStringLiteral("   ") + form.table);
-        out.add(indent + transliterate(form.waiter) + QStringLiteral(" Kvr  ") +
+        out.add(indent + withoutControls(form.hall) + QStringLiteral("   ") +
+                withoutControls(form.table));
+        out.add(indent + printerText(form.waiter) + QStringLiteral(" Kvr  ") +
                 coversText(form.covers));
-        out.add(indent + form.cashier);
+        out.add(indent + withoutControls(form.cashier));
         if (!form.account.isEmpty())
-            out.add(QStringLiteral("Cari Hesap:") + transliterate(form.account));
+            out.add(QStringLiteral("Cari Hesap:") + printerText(form.account));
     }
     out.blank(2);
     out.blank(form.linesPrintedBefore + 1);
@@ -131,7 +132,7 @@ QList<QByteArray> continuousFormLines(const ContinuousForm &form) {
         out.add(itemLine(line.product, line));
     out.blank(form.returnsPrintedBefore + 1);
     for (const FormLine &line : form.newReturns)
-        out.add(itemLine(QStringLiteral("IADE-") + line.product.left(14), line));
+        out.add(itemLine(QStringLiteral("IADE-") + withoutControls(line.product).left(14), line));
     if (form.billPrinted) {
         if (form.subtotal != form.total) {
             out.add(QStringLiteral("  Ara Toplam  :  ") + right(form.total.amountText(), 14));
@@ -163,13 +164,14 @@ QList<QByteArray> continuousFormLines(const ContinuousForm &form) {
 QList<QByteArray> pageFormLines(const BillData &bill) {
     Lines out;
     out.add(control({0x1B, 0x21, 0x08}));
-    out.add(QStringLiteral("P.O.S. : ") + bill.hall + QLatin1Char(' ') + bill.table);
+    out.add(QStringLiteral("P.O.S. : ") + withoutControls(bill.hall) + QLatin1Char(' ') +
+            withoutControls(bill.table));
     out.add(bill.date + QStringLiteral("   ") + bill.time);
-    const QString waiter = transliterate(bill.waiter);
+    const QString waiter = printerText(bill.waiter);
     out.add(QStringLiteral("Garson : ") + waiter + QStringLiteral("Kuver: ") +
             coversText(bill.covers));
     if (bill.customer)
-        out.add(QStringLiteral("Cari Hesap: ") + transliterate(bill.customer->name));
+        out.add(QStringLiteral("Cari Hesap: ") + printerText(bill.customer->name));
     int counter = pageCounterStart(bill);
     for (const PrintedLine &line : bill.lines) {
         out.add(itemLine(line.product, {line.product, line.quantity, line.amount}));
@@ -179,9 +181,11 @@ QList<QByteArray> pageFormLines(const BillData &bill) {
         out.add(QLatin1String(PaperMarker));
         out.blank(2);
         out.add(bill.date + QStringLiteral("  / ") + bill.time);
-        out.add(QStringLiteral("Kasiyer :") + bill.cashier);
-        out.add(QStringLiteral("Garson :") + waiter + QStringLiteral("P.O.S:") + bill.hall);
-        out.add(QStringLiteral("Masa:") + bill.table + QStringLiteral("--") + bill.tableCaption);
+        out.add(QStringLiteral("Kasiyer :") + withoutControls(bill.cashier));
+        out.add(QStringLiteral("Garson :") + waiter + QStringLiteral("P.O.S:") +
+                withoutControls(bill.hall));
+        out.add(QStringLiteral("Masa:") + withoutControls(bill.table) + QStringLiteral("--") +
+                withoutControls(bill.tableCaption));
         out.blank(1);
         out.add(Divider);
         counter = 13;
@@ -211,7 +215,7 @@ QList<QByteArray> pageFormLines(const BillData &bill) {
 QList<QByteArray> fiscalClosingLines(const QString &paymentText, const QString &time) {
     Lines out;
     out.blank(3);
-    out.add(QStringLiteral("Odeme:...") + paymentText);
+    out.add(QStringLiteral("Odeme:...") + withoutControls(paymentText));
     out.add(QStringLiteral("Kapanis Saati: ") + time);
     out.add(control({0x1B, 0x65, 0x35}));
     out.add(control({0x1B}));

@@ -51,11 +51,12 @@ QList<QByteArray> pageLines(int whichPrnt, const BillData &bill, const QLocale &
     QList<QByteArray> out;
     const auto line = [&out](const QString &text) { out.append(printerLine(text)); };
     const auto amount = [&locale](const Decimal &value) { return value.amountText(locale); };
-    const QString waiter = transliterate(bill.waiter);
+    const QString waiter = printerText(bill.waiter);
 
     if (form.openingBytes)
         line(QStringLiteral("\x1B!\x0A"));
-    line(QStringLiteral("P.O.S. : ") + bill.hall + QStringLiteral(" Masa: ") + bill.table);
+    line(QStringLiteral("P.O.S. : ") + withoutControls(bill.hall) + QStringLiteral(" Masa: ") +
+         withoutControls(bill.table));
     if (form.billNumberLine && bill.printBillNumber)
         line(QStringLiteral("Adisyon: ") + bill.billNumber);
     line(QString());
@@ -63,7 +64,7 @@ QList<QByteArray> pageLines(int whichPrnt, const BillData &bill, const QLocale &
     line(QStringLiteral("Garson : ") + waiter + QStringLiteral(" Kuver: ") +
          bill.covers.format(u"#0.##", locale));
     if (bill.customer)
-        line(QStringLiteral("Cari Hesap: ") + transliterate(bill.customer->name));
+        line(QStringLiteral("Cari Hesap: ") + printerText(bill.customer->name));
     line(columnHeader());
     if (form.dividerAfterHeader)
         line(Divider);
@@ -77,7 +78,7 @@ QList<QByteArray> pageLines(int whichPrnt, const BillData &bill, const QLocale &
             --counter;
     Decimal printed;
     for (const PrintedLine &item : bill.lines) {
-        line(transliterate(item.product).left(19).leftJustified(19, QLatin1Char(' ')) +
+        line(printerText(item.product).left(19).leftJustified(19, QLatin1Char(' ')) +
              QLatin1Char(' ') + right(item.quantity.plainText(locale), 4) +
              right(amount(item.amount), 10));
         printed += item.amount;
@@ -93,12 +94,14 @@ QList<QByteArray> pageLines(int whichPrnt, const BillData &bill, const QLocale &
         if (form.longContinuation) {
             line(QStringLiteral("Tarih/Saat   : ") + bill.date + QStringLiteral("  / ") +
                  bill.time);
-            line(QStringLiteral("Kasiyer : ") + bill.cashier);
-            line(QStringLiteral("Garson  : ") + waiter + QStringLiteral("P.O.S:") + bill.hall);
-            line(QStringLiteral("Masa:") + bill.table + QStringLiteral("--") + bill.tableCaption);
+            line(QStringLiteral("Kasiyer : ") + withoutControls(bill.cashier));
+            line(QStringLiteral("Garson  : ") + waiter + QStringLiteral("P.O.S:") +
+                 withoutControls(bill.hall));
+            line(QStringLiteral("Masa:") + withoutControls(bill.table) + QStringLiteral("--") +
+                 withoutControls(bill.tableCaption));
         } else {
             line(QStringLiteral("Tarih/Saat   : ") + bill.date + QLatin1Char('/') + bill.time);
-            line(QStringLiteral("Kasiyer Ismi : ") + bill.cashier);
+            line(QStringLiteral("Kasiyer Ismi : ") + withoutControls(bill.cashier));
         }
         line(QString());
         line(columnHeader());

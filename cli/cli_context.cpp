@@ -1,8 +1,9 @@
 #include "cli/cli_context.h"
 
+#include <algorithm>
 #include <cmath>
-
 #include <cstdio>
+#include <string>
 
 namespace kavrano::cli {
 
@@ -57,6 +58,48 @@ Decimal figureArgument(const QString &option, const QString &text, Figure figure
     return *value;
 }
 
+namespace {
+
+// One line of standard input, without its line end.
+QString readInputLine() {
+    std::string line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+        line += char(c);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line).trimmed();
+}
+
+// A code on the command line shows in every process list: "-" takes it from standard input
+// (one line per code, in the order of the options), and a code not given is taken from the
+// environment.
+void takeCodes(VerbArguments &parsed, const QStringList &known) {
+    static const std::pair<const char *, const char *> sources[] = {{"auth", "KAVRANO_AUTH"},
+                                                                    {"waiter", "KAVRANO_WAITER"}};
+    QStringList fromInput;
+    for (const auto &[name, variable] : sources) {
+        const QString option = QLatin1String(name);
+        if (!known.contains(QStringLiteral("--") + option))
+            continue;
+        if (parsed.options.value(option) == QLatin1String("-"))
+            fromInput << option;
+        else if (!parsed.options.contains(option) && !qEnvironmentVariableIsEmpty(variable))
+            parsed.options.insert(option, qEnvironmentVariable(variable));
+    }
+    // The options' order on the command line is the order of the lines.
+    std::sort(fromInput.begin(), fromInput.end(), [&](const QString &a, const QString &b) {
+        return parsed.order.indexOf(a) < parsed.order.indexOf(b);
+    });
+    for (const QString &option : fromInput) {
+        const QString code = readInputLine();
+        if (code.isEmpty())
+            throw UsageError{QStringLiteral("--%1 -: no code on standard input").arg(option)};
+        parsed.options.insert(option, code);
+    }
+}
+
+} // namespace
+
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known) {
     VerbArguments parsed;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -70,7 +113,9 @@ VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList
         if (i + 1 >= arguments.size())
             throw UsageError{QStringLiteral("%1 needs a value").arg(argument)};
         parsed.options.insert(argument.mid(2), arguments.at(++i));
+        parsed.order << argument.mid(2);
     }
+    takeCodes(parsed, known);
     return parsed;
 }
 

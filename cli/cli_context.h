@@ -51,9 +51,12 @@ private:
 struct VerbArguments {
     QStringList positional;
     QMap<QString, QString> options;
+    QStringList order; // option names as they came
 };
 // Splits the arguments; an option not in `known` ("--waiter", ...) or without a value is a
-// usage error.
+// usage error. Codes stay out of the process list: "--auth -" and "--waiter -" read the code
+// from a line of standard input, and when the option is not given at all, KAVRANO_AUTH or
+// KAVRANO_WAITER gives it.
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known);
 
 // A figure argument: not a number is a UsageError naming `option`; 0 or below is one too where

@@ -16,6 +16,11 @@ int runInit(Context &context, const QStringList &arguments) {
         throw app::StartupError{app::StartupError::MissingConnectionFile,
                                 app::missingConnectionFileMessage()};
     db::ConnectionSpec target = app::dataConnectionSpec(*file, context.programDir);
+    if (!schema::isPlainDatabaseName(file->database))
+        app::checkDatabaseExists(target, file->database); // says why, in the start-up form
+    if (app::ensureCodeKey(context.programDir))
+        Context::printLine(
+            QStringLiteral("code key added to %1").arg(QLatin1String(app::siteConfigFileName)));
     const app::SiteConfig site = app::readSiteConfig(context.programDir);
     target.user = site.data.user;
     target.password = site.data.password;

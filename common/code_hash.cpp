@@ -1,29 +1,37 @@
 #include "common/code_hash.h"
 
 #include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QtEndian>
 
 namespace kavrano {
 
 namespace {
 
-constexpr QLatin1String Prefix("k1$");
+constexpr QLatin1String Unkeyed("k1$");
+constexpr QLatin1String Keyed("k2$");
 constexpr int Rounds = 10000;
 constexpr int SaltBytes = 12;
 constexpr int KeyBytes = 18;
 constexpr auto Base64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 struct Parsed {
+    bool keyed = false;
     QByteArray salt;
     QByteArray key;
 };
 
+QByteArray &siteKey() {
+    static QByteArray key;
+    return key;
+}
+
 bool parse(const QString &stored, Parsed &out) {
-    if (!stored.startsWith(Prefix))
+    const bool keyed = stored.startsWith(Keyed);
+    if (!keyed && !stored.startsWith(Unkeyed))
         return false;
-    const QStringList parts = stored.mid(Prefix.size()).split(QLatin1Char('$'));
+    const QStringList parts = stored.mid(Keyed.size()).split(QLatin1Char('$'));
     if (parts.size() != 2)
         return false;
     const auto salt = QByteArray::fromBase64Encoding(
@@ -32,12 +40,16 @@ bool parse(const QString &stored, Parsed &out) {
         parts[1].toLatin1(), Base64 | QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || salt.decoded.size() != SaltBytes || key.decoded.size() != KeyBytes)
         return false;
-    out = {salt.decoded, key.decoded};
+    out = {keyed, salt.decoded, key.decoded};
     return true;
 }
 
-QByteArray derive(const QString &code, const QByteArray &salt) {
-    return pbkdf2HmacSha256(code.toUtf8(), salt, Rounds, KeyBytes);
+QByteArray derive(const QString &code, const QByteArray &salt, bool keyed) {
+    const QByteArray stretched = pbkdf2HmacSha256(code.toUtf8(), salt, Rounds, KeyBytes);
+    if (!keyed)
+        return stretched;
+    return QMessageAuthenticationCode::hash(stretched, siteKey(), QCryptographicHash::Sha256)
+        .left(KeyBytes);
 }
 
 // Takes as long for a near miss as for a far one.
@@ -52,50 +64,39 @@ bool sameBytes(const QByteArray &a, const QByteArray &b) {
 
 } // namespace
 
+void setCodeKey(const QByteArray &siteSecret) {
+    siteKey() = siteSecret;
+}
+
 QByteArray pbkdf2HmacSha256(QByteArrayView password, QByteArrayView salt, int iterations,
                             int length) {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toByteArray());
-    QByteArray out;
-    for (quint32 block = 1; out.size() < length; ++block) {
-        char index[4];
-        qToBigEndian(block, index);
-        mac.reset();
-        mac.addData(salt.data(), salt.size());
-        mac.addData(index, 4);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (qsizetype j = 0; j < t.size(); ++j)
-                t[j] = char(t[j] ^ u[j]);
-        }
-        out += t;
-    }
-    out.truncate(length);
-    return out;
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toByteArray(),
+                                              salt.toByteArray(), iterations, quint64(length));
 }
 
 QString hashCode(const QString &code) {
     quint32 words[SaltBytes / 4];
     QRandomGenerator::system()->fillRange(words);
     const QByteArray salt(reinterpret_cast<const char *>(words), SaltBytes);
-    return QString(Prefix) + QString::fromLatin1(salt.toBase64(Base64)) + QLatin1Char('$') +
-           QString::fromLatin1(derive(code, salt).toBase64(Base64));
+    const bool keyed = !siteKey().isEmpty();
+    return QString(keyed ? Keyed : Unkeyed) + QString::fromLatin1(salt.toBase64(Base64)) +
+           QLatin1Char('$') + QString::fromLatin1(derive(code, salt, keyed).toBase64(Base64));
 }
 
 bool isHash(const QString &stored) {
     Parsed parsed;
-    return parse(stored, parsed);
+    return parse(stored, parsed) && parsed.keyed == !siteKey().isEmpty();
 }
 
 bool codeMatches(const QString &stored, const QString &entry) {
     if (entry.isEmpty())
         return false;
     Parsed parsed;
-    if (parse(stored, parsed))
-        return sameBytes(derive(entry, parsed.salt), parsed.key);
+    if (parse(stored, parsed)) {
+        if (parsed.keyed && siteKey().isEmpty())
+            return false; // made under a site secret this program does not have
+        return sameBytes(derive(entry, parsed.salt, parsed.keyed), parsed.key);
+    }
     return stored == entry;
 }
 

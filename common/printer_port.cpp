@@ -1,5 +1,7 @@
 #include "common/printer_port.h"
 
+#include "common/private_files.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -165,7 +167,8 @@ PrintResult PrinterPort::printToFile(const QByteArray &bytes) const {
     if (info.isDir())
         return failure(QStringLiteral("bir klasör"));
     QFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    // A file the port creates holds bills: private like the other work files.
+    if (!openPrivately(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return failure(QStringLiteral("açılamadı (%1)").arg(file.errorString()));
     if (file.write(bytes) != bytes.size())
         return failure(QStringLiteral("yazma yarım kaldı (%1)").arg(file.errorString()));

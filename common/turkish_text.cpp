@@ -93,6 +93,22 @@ QByteArray printerLine(QStringView line) {
     return singleByte(line) + "\r\n";
 }
 
+QString withoutControls(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+QString printerText(QStringView text) {
+    return transliterate(withoutControls(text));
+}
+
 QByteArray printerBytes(QStringView line) {
     return printerLine(transliterate(line));
 }

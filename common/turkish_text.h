@@ -17,6 +17,13 @@ QByteArray singleByte(QStringView text);
 // Bytes from windows-1254 back to text (files and rows written for single-byte readers).
 QString fromSingleByte(const QByteArray &bytes);
 
+// Typed text (names, notes, extras, tables, captions) for a printed line: every control
+// character (C0, DEL, C1) removed, so that text typed at a terminal never reaches a printer
+// as a command. The layouts' own control bytes do not pass through here.
+QString withoutControls(QStringView text);
+// Typed text for a printed line: withoutControls, then transliterated.
+QString printerText(QStringView text);
+
 // One printed line as given (no transliteration), in the code page, followed by CR LF.
 QByteArray printerLine(QStringView line);
 // One printed line transliterated, in the code page, followed by CR LF.

@@ -10,7 +10,9 @@ void temizle(const QSqlDatabase &db, const QString &hall, const QString &table,
     db::exec(db, QStringLiteral("DELETE FROM Q_disc_mdy WHERE hall_name = :h AND masa = :m"), key);
     db::Binds reset = key;
     reset.insert(QStringLiteral("off"), false);
-    reset.insert(QStringLiteral("none"), QString());
+    // Empty text, not NULL: a null QString binds as NULL, and a free table is found by
+    // waiter = ''.
+    reset.insert(QStringLiteral("none"), QStringLiteral(""));
     db::exec(db,
              QStringLiteral("UPDATE Q_master_table SET on_odeme = 0, harici_kuv_tut = 0, "
                             "servtotal = 0, ma_baslik = :off, kuv_tut = 0, manser = 0, "

@@ -2,6 +2,7 @@
 
 #include "common/database.h"
 #include "common/printer_port.h"
+#include "common/private_files.h"
 #include "sales/kitchen_tickets.h"
 
 #include <QDir>
@@ -53,9 +54,7 @@ FireResult fireHeldItem(const QSqlDatabase &db, const QString &hall, const QStri
     if (printer.isEmpty())
         return {false, QStringLiteral("%1: yazıcı tanımlı değil").arg(ticket.product)};
     const QByteArray bytes = fireTicketBytes(ticket);
-    QFile work(QDir(programDir).filePath(QLatin1String(FireTicketFile)));
-    if (work.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        work.write(bytes);
+    keepWorkFile(programDir, QLatin1String(FireTicketFile), bytes);
     const PrintResult printed = PrinterPort::resolve(printer, programDir).print(bytes);
     if (!printed.ok)
         return {false, printed.message};

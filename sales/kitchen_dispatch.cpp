@@ -5,6 +5,7 @@
 #include "common/database.h"
 #include "common/decimal.h"
 #include "common/printer_port.h"
+#include "common/private_files.h"
 #include "sales/kitchen_tickets.h"
 
 #include <QDir>
@@ -114,13 +115,6 @@ QString lineWaiter(const QSqlDatabase &db, qint64 batch) {
         .toString();
 }
 
-// The last ticket of each kind stays in the program folder; a folder that cannot be written
-// does not stop the printout.
-void keepWorkFile(const QString &programDir, const char *name, const QByteArray &bytes) {
-    QFile file(QDir(programDir).filePath(QLatin1String(name)));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
 
 // Claims the rows queueRows just read, in one statement: every writer of a table's queue holds
 // the table's lock, as the caller does, so the same condition finds the same rows.
@@ -227,7 +221,7 @@ void dispatchDepartment(const QSqlDatabase &db, const QString &hall, const QStri
         claimRows(db, hall, table, route.department, returns, staleBefore, claimed);
         tx.commit();
     }
-    keepWorkFile(programDir, workFile, bytes);
+    keepWorkFile(programDir, QLatin1String(workFile), bytes);
     const PrintResult printed = PrinterPort::resolve(route.path, programDir).print(bytes);
     db::Transaction tx(db);
     if (printed.ok)
@@ -283,7 +277,7 @@ void printFoodCopy(const QSqlDatabase &db, const QString &hall, const QString &t
     copy.date = now.toString(DateFormat);
     copy.time = now.toString(TimeFormat);
     const QByteArray bytes = foodCopyBytes(copy);
-    keepWorkFile(programDir, FoodCopyFile, bytes);
+    keepWorkFile(programDir, QLatin1String(FoodCopyFile), bytes);
     const PrintResult printed = PrinterPort::resolve(printer, programDir).print(bytes);
     if (printed.ok)
         result.foodCopyPrinted = true;

@@ -45,14 +45,14 @@ QString quantityText(Decimal quantity) {
 
 // Extras wrap at 33 characters; what lies beyond the seventh line is not printed.
 void extrasLines(QByteArray &out, const QString &extras) {
-    const QString shown = extras.left(ExtrasLimit);
+    const QString shown = withoutControls(extras).left(ExtrasLimit);
     for (qsizetype from = 0; from < shown.size(); from += ExtrasWidth)
-        out += printerBytes(QStringLiteral("+ ") + shown.mid(from, ExtrasWidth));
+        out += printerLine(QStringLiteral("+ ") + printerText(shown.mid(from, ExtrasWidth)));
 }
 
 // The name cut to the column, the rest of the column dotted, then the quantity in four.
 QString dottedLine(const QString &product, qsizetype width, qsizetype maxDots, Decimal quantity) {
-    const QString name = transliterate(product.left(width));
+    const QString name = printerText(product).left(width);
     const qsizetype dots = std::min(maxDots, width - name.size());
     return name + QString(dots, QLatin1Char('.')) + QLatin1Char(' ') +
            quantityText(quantity).rightJustified(4, QLatin1Char(' '));
@@ -70,15 +70,16 @@ QByteArray orderTicketBytes(const OrderTicket &ticket) {
 
     QByteArray out;
     control(out, SizeNormal);
-    out += printerLine(transliterate(ticket.hall) + QStringLiteral("   ") + ticket.table);
+    out += printerLine(printerText(ticket.hall) + QStringLiteral("   ") +
+                       withoutControls(ticket.table));
     control(out, SizeBold);
-    out += printerLine(QString(9, QLatin1Char(' ')) + transliterate(ticket.waiter) +
+    out += printerLine(QString(9, QLatin1Char(' ')) + printerText(ticket.waiter) +
                        QStringLiteral("   ") + ticket.time + QStringLiteral("Pax  ") +
                        ticket.pax.plainText());
     for (const TicketItem &item : items) {
         out += printerLine(Dashes);
         out += printerLine(quantityText(item.quantity) + QStringLiteral("  ") +
-                           transliterate(item.product.left(50)));
+                           printerText(item.product).left(50));
         extrasLines(out, item.extras);
     }
     blankLines(out, 3);
@@ -96,10 +97,10 @@ QByteArray cancelTicketBytes(const CancelTicket &ticket) {
     control(out, SizeLarge);
     out += printerLine(QStringLiteral("       I A D E / CANCEL   "));
     control(out, SizeBold);
-    out += printerLine(QStringLiteral("P.O.S.:") + transliterate(ticket.hall) +
+    out += printerLine(QStringLiteral("P.O.S.:") + printerText(ticket.hall) +
                        QStringLiteral("   ") + ticket.date + QStringLiteral("  ") + ticket.time);
-    out += printerLine(QStringLiteral("  ") + transliterate(ticket.waiter) + QStringLiteral("   ") +
-                       ticket.table);
+    out += printerLine(QStringLiteral("  ") + printerText(ticket.waiter) + QStringLiteral("   ") +
+                       withoutControls(ticket.table));
     out += printerLine(Dashes);
     for (const TicketItem &item : ticket.items)
         out += printerLine(dottedLine(item.product, 32, 32, item.quantity));
@@ -116,12 +117,12 @@ QByteArray foodCopyBytes(const FoodCopy &copy) {
         return {};
     QByteArray out;
     control(out, SizeBold);
-    out += printerLine(QStringLiteral("Garson: ") + transliterate(copy.waiter) +
-                       QStringLiteral("    Masa:") + copy.table + QStringLiteral(" pax") +
-                       copy.pax.plainText());
+    out += printerLine(QStringLiteral("Garson: ") + printerText(copy.waiter) +
+                       QStringLiteral("    Masa:") + withoutControls(copy.table) +
+                       QStringLiteral(" pax") + copy.pax.plainText());
     control(out, SizeItems);
     out += printerLine(QStringLiteral("Sira  :") + QString::number(copy.items.first().queueId) +
-                       QStringLiteral("  P.O.S.:") + transliterate(copy.hall));
+                       QStringLiteral("  P.O.S.:") + printerText(copy.hall));
     out +=
         printerLine(QStringLiteral("Tarih Saat:") + copy.date + QStringLiteral(" / ") + copy.time);
     out += printerLine(QStringLiteral("URUN ADI") + QString(15, QLatin1Char(' ')) +
@@ -147,10 +148,10 @@ QByteArray fireTicketBytes(const FireTicket &ticket) {
     QByteArray out;
     control(out, SizeBold);
     out += printerLine(QStringLiteral("----MARS----"));
-    out += printerLine(QStringLiteral("POS :") + transliterate(ticket.hall) +
-                       QStringLiteral("  Masa: ") + ticket.table);
+    out += printerLine(QStringLiteral("POS :") + printerText(ticket.hall) +
+                       QStringLiteral("  Masa: ") + withoutControls(ticket.table));
     control(out, SizeItems);
-    out += printerLine(transliterate(ticket.product) + QStringLiteral("    Adet:..") +
+    out += printerLine(printerText(ticket.product) + QStringLiteral("    Adet:..") +
                        quantityText(ticket.quantity));
     blankLines(out, 2);
     control(out, Feed);

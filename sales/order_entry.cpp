@@ -369,7 +369,9 @@ Outcome<AddResult> addProduct(const QSqlDatabase &db, const AddRequest &r) {
         extrasTotal += extra.price * extra.quantity;
     }
     const bool hasExtrasText = held || r.extrasMemo.has_value() || !r.extras.isEmpty();
-    const QString extrasText = hasExtrasText ? memo.left(200) : QString();
+    // A line without extras stores empty text; a null QString would bind as NULL.
+    const QString extrasText =
+        hasExtrasText && !memo.isEmpty() ? memo.left(200) : QStringLiteral("");
 
     Decimal unit;
     if (r.complimentary) {

@@ -1,9 +1,11 @@
 #include "schema/schema_builder.h"
 
 #include "common/database.h"
+#include "common/private_files.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -289,11 +291,22 @@ InitResult initialize(const QSqlDatabase &db, const Source &source) {
 
 namespace kavrano::schema {
 
-bool createDatabaseIfMissing(const db::ConnectionSpec &target) {
-    if (target.engine != Engine::PostgreSQL)
-        return false;
+bool isPlainDatabaseName(const QString &name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    if (!plain.match(target.database).hasMatch())
+    return plain.match(name).hasMatch();
+}
+
+bool createDatabaseIfMissing(const db::ConnectionSpec &target) {
+    if (target.engine == Engine::SQLite) {
+        // The name was checked by the caller; the file is made here so that its mode is ours
+        // (SQLite gives the WAL and SHM files the mode of the database file).
+        if (QFileInfo::exists(target.database))
+            return false;
+        if (!createPrivateFile(target.database))
+            throw db::Error(QStringLiteral("cannot create %1").arg(target.database));
+        return true;
+    }
+    if (!isPlainDatabaseName(target.database))
         throw db::Error(
             QStringLiteral("database name '%1' is not a plain name (letters, digits, _)")
                 .arg(target.database));
@@ -310,14 +323,23 @@ bool createDatabaseIfMissing(const db::ConnectionSpec &target) {
             QSqlDatabase::removeDatabase(connection);
             return false;
         }
-        const bool exists =
-            db::scalar(admin, QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :n"),
-                       {{QStringLiteral("n"), target.database}})
-                .toInt() > 0;
-        if (!exists) {
-            // The name was checked above: a plain identifier, quoted to keep its case.
-            db::exec(admin, QStringLiteral("CREATE DATABASE \"%1\"").arg(target.database));
-            created = true;
+        const auto exists = [&] {
+            return db::scalar(admin,
+                              QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :n"),
+                              {{QStringLiteral("n"), target.database}})
+                       .toInt() > 0;
+        };
+        if (!exists()) {
+            try {
+                // The name was checked above: a plain identifier, quoted to keep its case.
+                db::exec(admin, QStringLiteral("CREATE DATABASE \"%1\"").arg(target.database));
+                created = true;
+            } catch (const db::Error &) {
+                // Another init created it meanwhile: the server refuses the second one with a
+                // duplicate key, and the database is there as wanted.
+                if (!exists())
+                    throw;
+            }
         }
         admin.close();
     }

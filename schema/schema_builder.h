@@ -34,8 +34,13 @@ int storedVersion(const QSqlDatabase &db);
 
 namespace kavrano::schema {
 
-// Creates the PostgreSQL database of `target` when it is missing and the login may create
-// databases. Gives true when it created one. The name must be a plain identifier.
+// Whether `name` may name a database on either engine: letters, digits and _, not starting
+// with a digit. A SQLite file so named stays in the program folder.
+bool isPlainDatabaseName(const QString &name);
+
+// Creates the database of `target` when it is missing: the SQLite file (owner-only, see
+// privateFileMode), or the PostgreSQL database when the login may create databases. Gives
+// true when it created one. The name must be a plain identifier.
 bool createDatabaseIfMissing(const db::ConnectionSpec &target);
 
 } // namespace kavrano::schema

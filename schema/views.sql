@@ -13,7 +13,7 @@
 view Q_acikmasa
 SELECT min(Q_ID) AS MDY_ID,
        hall_name,
-       sum(subtotal) AS toplam,
+       coalesce(sum(subtotal), 0) AS toplam,
        coalesce(sum(subtotal) * 100.0 / NULLIF(sum(sum(subtotal)) OVER (), 0), 0) AS oran
 FROM Q_master_table
 WHERE subtotal <> 0
@@ -63,7 +63,7 @@ LEFT JOIN (SELECT DISTINCT i.KODU
 GROUP BY d.hall_name, d.masa
 
 view Q_master_detay_x
-SELECT hall_name, categori, sum(total) AS total, masa
+SELECT hall_name, categori, coalesce(sum(total), 0) AS total, masa
 FROM Q_master_detay
 GROUP BY hall_name, masa, categori
 
@@ -81,7 +81,7 @@ LEFT JOIN (SELECT DEPARTMENT, min(KSM) AS KSM
 LEFT JOIN Q_master_table t ON t.hall_name = d.hall_name AND t.Masa = d.masa
 
 view Q_waybil_detailsb
-SELECT sum(total) AS subtotal, hall_name, masa, fatura
+SELECT coalesce(sum(total), 0) AS subtotal, hall_name, masa, fatura
 FROM Q_master_detay
 GROUP BY hall_name, masa, fatura
 
@@ -93,7 +93,8 @@ FROM Q_adisyon a
 
 view Q_ADSGUN
 SELECT @dayname(tarih) AS Gun,
-       sum(ind) AS indirim, sum(servis) AS servis, sum(tutar) AS tutar,
+       coalesce(sum(ind), 0) AS indirim, coalesce(sum(servis), 0) AS servis,
+       coalesce(sum(tutar), 0) AS tutar,
        count(DISTINCT adisyon) AS adstop,
        garson, islem
 FROM Q_adisyon
@@ -101,7 +102,8 @@ WHERE islem IS NOT NULL
 GROUP BY @dayname(tarih), garson, islem
 
 view Q_ADSGUN2
-SELECT sum(ind) AS indirim, sum(servis) AS servis, sum(tutar) AS tutar,
+SELECT coalesce(sum(ind), 0) AS indirim, coalesce(sum(servis), 0) AS servis,
+       coalesce(sum(tutar), 0) AS tutar,
        count(DISTINCT adisyon) AS adstop,
        garson, @moment(tarih, saat) AS zaman
 FROM Q_adisyon
@@ -110,7 +112,8 @@ GROUP BY garson, @moment(tarih, saat)
 
 view Q_ADSGUN3
 SELECT @dayname(tarih) AS Gun, @year(tarih) AS yil,
-       sum(ind) AS indirim, sum(servis) AS servis, sum(tutar) AS tutar,
+       coalesce(sum(ind), 0) AS indirim, coalesce(sum(servis), 0) AS servis,
+       coalesce(sum(tutar), 0) AS tutar,
        count(DISTINCT adisyon) AS adstop
 FROM Q_adisyon
 WHERE islem IS NOT NULL
@@ -118,7 +121,8 @@ GROUP BY @dayname(tarih), @year(tarih)
 
 view Q_ADSAY
 SELECT @monthname(tarih) AS Gun, @year(tarih) AS yil,
-       sum(ind) AS indirim, sum(servis) AS servis, sum(tutar) AS tutar,
+       coalesce(sum(ind), 0) AS indirim, coalesce(sum(servis), 0) AS servis,
+       coalesce(sum(tutar), 0) AS tutar,
        count(DISTINCT adisyon) AS adstop
 FROM Q_adisyon
 WHERE islem IS NOT NULL
@@ -126,7 +130,8 @@ GROUP BY @monthname(tarih), @year(tarih)
 
 -- Grouped by moment as well as by day, so that a business-day period still selects by zaman.
 view Q_Ads_wai_islem
-SELECT sum(ind) AS indirim, sum(servis) AS servis, sum(tutar) AS tutar,
+SELECT coalesce(sum(ind), 0) AS indirim, coalesce(sum(servis), 0) AS servis,
+       coalesce(sum(tutar), 0) AS tutar,
        count(DISTINCT adisyon) AS adstop,
        garson, @moment(tarih, saat) AS zaman, islem, tarih
 FROM Q_adisyon
@@ -157,7 +162,7 @@ FROM (SELECT a.ADS_NO, a.adisyon, a.islem, a.tarih, a.saat,
 -- Sold products per bill by their group: alcoholic groups (xchol) count as alcohol only, so
 -- that food, beverage and alcohol never overlap.
 view Q_ADSY_FOOD
-SELECT sum(m.Tutar) AS Tutar, m.adsno
+SELECT coalesce(sum(m.Tutar), 0) AS Tutar, m.adsno
 FROM Q_Items_mov m
 JOIN Q_Grups g ON g.GRUP = m.Grup
 WHERE m.urun = @true AND m.Islem = 'Satış'
@@ -165,7 +170,7 @@ WHERE m.urun = @true AND m.Islem = 'Satış'
 GROUP BY m.adsno
 
 view Q_ADSY_BEVE
-SELECT sum(m.Tutar) AS Tutar, m.adsno
+SELECT coalesce(sum(m.Tutar), 0) AS Tutar, m.adsno
 FROM Q_Items_mov m
 JOIN Q_Grups g ON g.GRUP = m.Grup
 WHERE m.urun = @true AND m.Islem = 'Satış'
@@ -173,7 +178,7 @@ WHERE m.urun = @true AND m.Islem = 'Satış'
 GROUP BY m.adsno
 
 view Q_ADSY_ALCHL
-SELECT sum(m.Tutar) AS Tutar, m.adsno
+SELECT coalesce(sum(m.Tutar), 0) AS Tutar, m.adsno
 FROM Q_Items_mov m
 JOIN Q_Grups g ON g.GRUP = m.Grup
 WHERE m.urun = @true AND m.Islem = 'Satış' AND g.xchol = @true
@@ -206,14 +211,16 @@ SELECT a.ADS_NO AS ID, @moment(a.tarih, a.saat) AS tarih, a.saat, a.islem, a.adi
                   ELSE 1.0 / count(*) OVER (PARTITION BY a.adisyon, @moment(a.tarih, a.saat))
              END AS alkol,
        coalesce(sum(CASE WHEN g.CATEGORY = 'İçecek' OR g.xchol = @true
-                         THEN m.Fiyat * m.Adet - m.Tutar ELSE 0 END), 0)
+                         THEN coalesce(m.Fiyat, 0) * coalesce(m.Adet, 0) - coalesce(m.Tutar, 0)
+                         ELSE 0 END), 0)
            * CASE WHEN sum(a.tutar) OVER (PARTITION BY a.adisyon, @moment(a.tarih, a.saat)) <> 0
                   THEN a.tutar * 1.0
                        / sum(a.tutar) OVER (PARTITION BY a.adisyon, @moment(a.tarih, a.saat))
                   ELSE 1.0 / count(*) OVER (PARTITION BY a.adisyon, @moment(a.tarih, a.saat))
              END AS iceind,
        coalesce(sum(CASE WHEN g.CATEGORY = 'Yiyecek' AND coalesce(g.xchol, @false) = @false
-                         THEN m.Fiyat * m.Adet - m.Tutar ELSE 0 END), 0)
+                         THEN coalesce(m.Fiyat, 0) * coalesce(m.Adet, 0) - coalesce(m.Tutar, 0)
+                         ELSE 0 END), 0)
            * CASE WHEN sum(a.tutar) OVER (PARTITION BY a.adisyon, @moment(a.tarih, a.saat)) <> 0
                   THEN a.tutar * 1.0
                        / sum(a.tutar) OVER (PARTITION BY a.adisyon, @moment(a.tarih, a.saat))
@@ -228,7 +235,7 @@ GROUP BY a.ADS_NO, a.tarih, a.saat, a.islem, a.adisyon, a.kasiyer, a.cari, a.tut
 
 -- Tarih is the full moment (the report filters it by period); the template sums per day.
 view Q_kuver
-SELECT sum(kuver) AS kuver, @moment(tarih, saat) AS Tarih, hall_name AS Salon
+SELECT coalesce(sum(kuver), 0) AS kuver, @moment(tarih, saat) AS Tarih, hall_name AS Salon
 FROM Q_adisyon
 WHERE islem IS NOT NULL
 GROUP BY @moment(tarih, saat), hall_name
@@ -244,15 +251,17 @@ FROM Q_kasa_detay
 -- Per desk and calendar day; a desk's balance is money in less money out.
 view Q_kasagunluk
 SELECT HESADI, @day(Tarih) AS Tarih,
-       sum(Borc) AS Borc, sum(Alacak) AS Alacak, sum(Alacak) - sum(Borc) AS Bakiye
+       coalesce(sum(Borc), 0) AS Borc, coalesce(sum(Alacak), 0) AS Alacak,
+       coalesce(sum(Alacak), 0) - coalesce(sum(Borc), 0) AS Bakiye
 FROM Q_kasa_detay
 GROUP BY HESADI, @day(Tarih)
 
 -- A movement whose desk has no Q_Kasa row is still listed; Bakiye is the row's effect on the
--- desk balance.
+-- desk balance. Here and in every view that adds or subtracts money, NULL money counts as 0.
 view Q_Kasiyer_bakiye
 SELECT @moment(k.Tarih, k.Saat) AS zaman, q.KASAADI, q.ACIKLAMA, k.HESADI, k.Tarih, k.Saat,
-       k.Detay, k.Islem, k.Q_odemetipi, k.Borc, k.Alacak, k.Alacak - k.Borc AS Bakiye,
+       k.Detay, k.Islem, k.Q_odemetipi, k.Borc, k.Alacak,
+       coalesce(k.Alacak, 0) - coalesce(k.Borc, 0) AS Bakiye,
        k.CARIHESAP_ID, k.AHESAP, k.AADI, k.AGRUP
 FROM Q_kasa_detay k
 LEFT JOIN (SELECT KASAADI, min(ACIKLAMA) AS ACIKLAMA
@@ -262,7 +271,8 @@ LEFT JOIN (SELECT KASAADI, min(ACIKLAMA) AS ACIKLAMA
 -- Expenses are the rows that carry CARIHESAP_ID.
 view Q_Kasiyer_islem_MASRAF
 SELECT @moment(k.Tarih, k.Saat) AS zaman, q.KASAADI, q.ACIKLAMA, k.HESADI, k.Tarih, k.Saat,
-       k.Detay, k.Islem, k.Q_odemetipi, k.Borc, k.Alacak, k.Alacak - k.Borc AS Bakiye,
+       k.Detay, k.Islem, k.Q_odemetipi, k.Borc, k.Alacak,
+       coalesce(k.Alacak, 0) - coalesce(k.Borc, 0) AS Bakiye,
        k.CARIHESAP_ID, k.AHESAP, k.AADI, k.AGRUP
 FROM Q_kasa_detay k
 LEFT JOIN (SELECT KASAADI, min(ACIKLAMA) AS ACIKLAMA
@@ -273,13 +283,15 @@ WHERE k.CARIHESAP_ID IS NOT NULL
 -- Money taken in at the desk other than bill payments (those carry the bill number in ADEGIS).
 view Q_Kasiyer_islem_TAHSIL
 SELECT @moment(k.Tarih, k.Saat) AS zaman, q.KASAADI, q.ACIKLAMA, k.HESADI, k.Tarih, k.Saat,
-       k.Detay, k.Islem, k.Q_odemetipi, k.Borc, k.Alacak, k.Alacak - k.Borc AS Bakiye,
+       k.Detay, k.Islem, k.Q_odemetipi, k.Borc, k.Alacak,
+       coalesce(k.Alacak, 0) - coalesce(k.Borc, 0) AS Bakiye,
        k.CARIHESAP_ID, k.AHESAP, k.AADI, k.AGRUP
 FROM Q_kasa_detay k
 LEFT JOIN (SELECT KASAADI, min(ACIKLAMA) AS ACIKLAMA
            FROM Q_Kasa
            GROUP BY KASAADI) q ON q.KASAADI = k.HESADI
-WHERE k.CARIHESAP_ID IS NULL AND k.Borc = 0 AND k.Alacak <> 0 AND coalesce(k.ADEGIS, 0) = 0
+WHERE k.CARIHESAP_ID IS NULL AND coalesce(k.Borc, 0) = 0 AND coalesce(k.Alacak, 0) <> 0
+  AND coalesce(k.ADEGIS, 0) = 0
 
 -- Tarih stays the calendar date: the expense screen lists the rows of one day by it.
 view Q_Masraf_graf
@@ -292,7 +304,8 @@ WHERE CARIHESAP_ID IS NOT NULL
 -- Tarih is the full moment so that a business day selects its rows; the template sums per day.
 view Q_Kasanet
 SELECT @moment(Tarih, Saat) AS Tarih, HESADI, Q_odemetipi,
-       sum(Borc) AS Borc, sum(Alacak) AS Alacak, sum(Alacak) - sum(Borc) AS Net
+       coalesce(sum(Borc), 0) AS Borc, coalesce(sum(Alacak), 0) AS Alacak,
+       coalesce(sum(Alacak), 0) - coalesce(sum(Borc), 0) AS Net
 FROM Q_kasa_detay
 GROUP BY @moment(Tarih, Saat), HESADI, Q_odemetipi
 
@@ -317,20 +330,21 @@ SELECT d.HESADI, d.Borc, d.indirim, d.Alacak, a.kasiyer, @moment(d.Tarih, d.Saat
        d.HESNO, d.ads, d.Salon
 FROM Q_Customer_details d
 LEFT JOIN Q_adisyon a ON a.adisyon = d.ads AND a.islem = 'KREDI'
-WHERE d.Q_odemetipi = 'KREDI' AND d.Borc <> d.Alacak
+WHERE d.Q_odemetipi = 'KREDI' AND coalesce(d.Borc, 0) <> coalesce(d.Alacak, 0)
 
 -- Unpaid and complimentary movements are left out, as in the yearly totals.
 view Q_CUSTOMER_MONTHLY2
 SELECT @monthname(Tarih) AS Ay, @year(Tarih) AS yil, HESNO, HESADI,
-       sum(Borc) AS Borc, sum(Alacak) AS Alacak, sum(indirim) AS indirim,
-       sum(Borc) - sum(Alacak) AS Bakiye
+       coalesce(sum(Borc), 0) AS Borc, coalesce(sum(Alacak), 0) AS Alacak,
+       coalesce(sum(indirim), 0) AS indirim,
+       coalesce(sum(Borc), 0) - coalesce(sum(Alacak), 0) AS Bakiye
 FROM Q_Customer_details
 WHERE coalesce(Q_odemetipi, '') NOT IN ('ODENMEZ', 'IKRAM')
 GROUP BY @year(Tarih), @monthname(Tarih), HESNO, HESADI
 
 -- Not yet invoiced: charges without an invoice number.
 view Q_invoice_open
-SELECT @monthname(Tarih) AS Ay, @year(Tarih) AS yil, HESNO, HESADI, sum(Borc) AS Borc
+SELECT @monthname(Tarih) AS Ay, @year(Tarih) AS yil, HESNO, HESADI, coalesce(sum(Borc), 0) AS Borc
 FROM Q_Customer_details
 WHERE coalesce(fno, '') = '' AND coalesce(Q_odemetipi, '') NOT IN ('ODENMEZ', 'IKRAM')
 GROUP BY @year(Tarih), @monthname(Tarih), HESNO, HESADI
@@ -442,7 +456,7 @@ WHERE m.urun = @true AND m.Islem = 'Satış'
 -- ortfiyat is the average price actually charged.
 view Q_cikan_urun_ort
 SELECT @moment(tarih, Saat) AS Tarih, StokKodu, StokAdi, Grup,
-       sum(Adet) AS Adet, sum(Tutar) AS Tutar,
+       coalesce(sum(Adet), 0) AS Adet, coalesce(sum(Tutar), 0) AS Tutar,
        CASE WHEN sum(Adet) <> 0 THEN sum(Tutar) * 1.0 / sum(Adet) END AS ortfiyat
 FROM Q_Items_mov
 WHERE urun = @true AND Islem = 'Satış'

@@ -17,6 +17,11 @@ private slots:
     void pointsAtTheRightDatabase_data();
     void pointsAtTheRightDatabase();
     void siteConfigRefusedWhenOthersCanRead();
+    void siteConfigRefused_data();
+    void siteConfigRefused();
+    void siteConfigValues_data();
+    void siteConfigValues();
+    void codeKeyAddedOnce();
     void terminalOverride();
 };
 
@@ -111,6 +116,97 @@ void ConnectionFileTest::siteConfigRefusedWhenOthersCanRead() {
     qputenv("KAVRANO_DB_USER", "ortam");
     QCOMPARE(app::readSiteConfig(dir.path()).data.user, QStringLiteral("ortam"));
     qunsetenv("KAVRANO_DB_USER");
+}
+
+void ConnectionFileTest::siteConfigRefused_data() {
+    QTest::addColumn<int>("others");
+    QTest::newRow("group can read") << int(QFileDevice::ReadGroup);
+    QTest::newRow("others can read") << int(QFileDevice::ReadOther);
+    QTest::newRow("group can write") << int(QFileDevice::WriteGroup);
+    QTest::newRow("others can write") << int(QFileDevice::WriteOther);
+}
+
+// Whoever can change the file can point the program at their own server or codes.
+void ConnectionFileTest::siteConfigRefused() {
+    QFETCH(int, others);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("kavrano.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[data]\nuser=kasa\n");
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                QFileDevice::Permissions::fromInt(others)));
+    QVERIFY_THROWS_EXCEPTION(app::SiteConfigError, app::readSiteConfig(dir.path()));
+    QVERIFY_THROWS_EXCEPTION(app::SiteConfigError, app::ensureCodeKey(dir.path()));
+}
+
+void ConnectionFileTest::siteConfigValues_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("admins");
+    QTest::addColumn<QString>("maintenance");
+    const QStringList defaultAdmins{QStringLiteral("1453")};
+    QTest::newRow("comma in a value") << QByteArray("[data]\npassword=kv,S3cret\n") << "kv,S3cret"
+                                      << defaultAdmins << "1234567890";
+    QTest::newRow("semicolon in a value") << QByteArray("[data]\npassword=kv;S3cret\n")
+                                          << "kv;S3cret" << defaultAdmins << "1234567890";
+    QTest::newRow("equals and hash in a value")
+        << QByteArray("[data]\npassword = a=b#c \n") << "a=b#c" << defaultAdmins << "1234567890";
+    QTest::newRow("quoted, spaces kept inside")
+        << QByteArray("[data]\r\npassword=\" kv S3cret \"\r\n") << " kv S3cret " << defaultAdmins
+        << "1234567890";
+    QTest::newRow("comments and admin list")
+        << QByteArray("# site\n; old\n[site]\nadmin_numbers = 1453, 2000 ,,3000\n"
+                      "maintenance_code=55500\n[data]\n#password=no\npassword=yes\n")
+        << "yes" << QStringList{"1453", "2000", "3000"} << "55500";
+    QTest::newRow("keys of another section")
+        << QByteArray("[ibmdata]\npassword=other\n") << "kavrano-change-me" << defaultAdmins
+        << "1234567890";
+}
+
+void ConnectionFileTest::siteConfigValues() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, password);
+    QFETCH(QStringList, admins);
+    QFETCH(QString, maintenance);
+    qunsetenv("KAVRANO_DB_PASSWORD");
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("kavrano.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const app::SiteConfig config = app::readSiteConfig(dir.path());
+    QCOMPARE(config.data.password, password);
+    QCOMPARE(config.adminNumbers, admins);
+    QCOMPARE(config.maintenanceCode, maintenance);
+}
+
+void ConnectionFileTest::codeKeyAddedOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kavrano.conf"));
+    // No file: made for the owner alone.
+    QVERIFY(app::ensureCodeKey(dir.path()));
+    QCOMPARE(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray key = app::readSiteConfig(dir.path()).codeKey;
+    QVERIFY(key.size() >= 40);
+    QVERIFY(!app::ensureCodeKey(dir.path()));
+    QCOMPARE(app::readSiteConfig(dir.path()).codeKey, key);
+
+    // A file with other settings keeps them; the key goes into its [site] section.
+    QTemporaryDir other;
+    QFile file(other.filePath(QStringLiteral("kavrano.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[site]\nmaintenance_code=777\n[data]\npassword=kv,1\n");
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(app::ensureCodeKey(other.path()));
+    const app::SiteConfig config = app::readSiteConfig(other.path());
+    QVERIFY(!config.codeKey.isEmpty());
+    QVERIFY(config.codeKey != key);
+    QCOMPARE(config.maintenanceCode, QStringLiteral("777"));
+    QCOMPARE(config.data.password, QStringLiteral("kv,1"));
 }
 
 void ConnectionFileTest::terminalOverride() {

@@ -2,6 +2,8 @@
 // golden/ are written by hand from the layouts: one line per printed line, UTF-8 text that
 // the printer receives in windows-1254, and "{1B 21 0E}" for a line of raw bytes.
 #include "billing/bill_layouts.h"
+#include "billing/official_bills.h"
+#include "billing/page_layouts.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -113,6 +115,30 @@ BillData fixture() {
     return b;
 }
 
+// Typed text with control characters in it: ESC, BEL, GS, CR LF, DEL and a C1 control. What
+// follows an ESC is printable text and stays; without its ESC it is no command.
+QString dirty(const QString &text) {
+    const qsizetype half = text.size() / 2;
+    return QStringLiteral("\x1b") + text.left(half) + QStringLiteral("\x07\r\n\x7f") +
+           QChar(0x9b) + text.mid(half) + QStringLiteral("\x1d\t");
+}
+
+// The fixture with control characters in every text a user types or a setting holds.
+BillData dirtyFixture() {
+    BillData b = fixture();
+    for (QString *text : {&b.caption1, &b.caption2, &b.hall, &b.table, &b.tableCaption, &b.waiter,
+                          &b.cashier, &b.account, &b.registerTable, &b.paymentText})
+        *text = dirty(*text);
+    for (BillLine &line : b.lines)
+        line.product = dirty(line.product);
+    b.customer->name = dirty(b.customer->name);
+    b.customer->phone = dirty(b.customer->phone);
+    b.customer->address = dirty(b.customer->address);
+    for (BillVatGroup &group : b.vatGroups)
+        group.label = dirty(group.label);
+    return b;
+}
+
 } // namespace
 
 class TestBillLayouts : public QObject {
@@ -125,6 +151,8 @@ private slots:
     void edges();
     void pagePrintersAreNotHere();
     void numbersFollowTheLocale();
+    void typedControlBytesAreDropped_data();
+    void typedControlBytesAreDropped();
 };
 
 void TestBillLayouts::golden_data() {
@@ -315,6 +343,27 @@ void TestBillLayouts::numbersFollowTheLocale() {
     QVERIFY(lines.contains("Raki 70 cl           1.00 1,250.00 1,250.00"));
     QVERIFY(lines.contains("  Servis %  12.50 :              230.75"));
     QVERIFY(lines.contains("  Eur       :                  54.1"));
+}
+
+void TestBillLayouts::typedControlBytesAreDropped_data() {
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArray>("clean");
+    for (int which : {0, 1, 3, 5, 6, 7, 8, 9})
+        QTest::addRow("layout %d", which) << print(which, dirtyFixture()) << print(which, fixture());
+    for (int which : {StarPageLayout, EpsonPageLayout})
+        QTest::addRow("page layout %d", which)
+            << joinedLines(pageBillLines(which, dirtyFixture(), turkish))
+            << joinedLines(pageBillLines(which, fixture(), turkish));
+    QTest::newRow("page form") << joinedLines(pageFormLines(dirtyFixture()))
+                               << joinedLines(pageFormLines(fixture()));
+}
+
+// The layouts' own control bytes stay; none typed in a name, note or setting reaches the printer.
+void TestBillLayouts::typedControlBytesAreDropped() {
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, clean);
+    QVERIFY(!clean.isEmpty());
+    QCOMPARE(typed.toHex(' '), clean.toHex(' '));
 }
 
 QTEST_GUILESS_MAIN(TestBillLayouts)

@@ -14,7 +14,9 @@ private slots:
     void roundTrip();
     void plainStoredValue_data();
     void plainStoredValue();
+    void damagedHash_data();
     void damagedHash();
+    void siteSecret();
 };
 
 void CodeHashTest::pbkdf2_data() {
@@ -104,18 +106,58 @@ void CodeHashTest::plainStoredValue() {
     QCOMPARE(codeMatches(stored, entry), matches);
 }
 
+void CodeHashTest::damagedHash_data() {
+    QTest::addColumn<QByteArray>("siteSecret");
+    QTest::addColumn<int>("position"); // of the damaged character; negative: from the key's start
+    // A comparison that looked at one end of the key only would pass one of the two.
+    for (const QByteArray &secret : {QByteArray(), QByteArray("site-secret")}) {
+        const char *keyed = secret.isEmpty() ? "unkeyed" : "keyed";
+        QTest::addRow("%s, first byte of the key", keyed) << secret << -1;
+        QTest::addRow("%s, last byte of the key", keyed) << secret << 43;
+        QTest::addRow("%s, salt", keyed) << secret << 4;
+    }
+}
+
 void CodeHashTest::damagedHash() {
+    QFETCH(QByteArray, siteSecret);
+    QFETCH(int, position);
+    setCodeKey(siteSecret);
     const QString stored = hashCode(QStringLiteral("1234"));
-    QString key = stored;
-    key[key.size() - 1] = key.back() == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-    QVERIFY(isHash(key));
-    QVERIFY(!codeMatches(key, QStringLiteral("1234")));
-    QString salt = stored;
-    salt[4] = salt[4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-    QVERIFY(!codeMatches(salt, QStringLiteral("1234")));
+    QCOMPARE(stored.size(), 44);
+    const qsizetype at = position < 0 ? stored.lastIndexOf(QLatin1Char('$')) + 1 : position;
+    QString damaged = stored;
+    damaged[at] = damaged[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    QVERIFY(isHash(damaged));
+    QVERIFY(!codeMatches(damaged, QStringLiteral("1234")));
+    QVERIFY(codeMatches(stored, QStringLiteral("1234")));
     QVERIFY(!isHash(stored.left(stored.size() - 1)));
     // A cut hash is no hash, so it is compared as text and the code does not match it.
     QVERIFY(!codeMatches(stored.left(stored.size() - 1), QStringLiteral("1234")));
+    setCodeKey({});
+}
+
+// With the site secret, a copied database alone does not tell the codes; hashes made before
+// the secret still match, and are no longer current, so the caller re-hashes them.
+void CodeHashTest::siteSecret() {
+    setCodeKey({});
+    const QString unkeyed = hashCode(QStringLiteral("4711"));
+    QVERIFY(unkeyed.startsWith(QLatin1String("k1$")));
+    setCodeKey("first-site");
+    const QString keyed = hashCode(QStringLiteral("4711"));
+    QVERIFY(keyed.startsWith(QLatin1String("k2$")));
+    QVERIFY2(keyed.size() <= 50, qPrintable(keyed));
+    QVERIFY(isHash(keyed));
+    QVERIFY(codeMatches(keyed, QStringLiteral("4711")));
+    QVERIFY(!codeMatches(keyed, QStringLiteral("4712")));
+    QVERIFY(codeMatches(unkeyed, QStringLiteral("4711")));
+    QVERIFY(!isHash(unkeyed));
+    // Another site's secret, or none: the hash and the code's own PBKDF2 key do not match.
+    setCodeKey("other-site");
+    QVERIFY(!codeMatches(keyed, QStringLiteral("4711")));
+    setCodeKey({});
+    QVERIFY(!codeMatches(keyed, QStringLiteral("4711")));
+    QVERIFY(!isHash(keyed));
+    QVERIFY(isHash(unkeyed));
 }
 
 QTEST_GUILESS_MAIN(CodeHashTest)

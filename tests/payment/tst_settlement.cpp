@@ -380,6 +380,11 @@ void SettlementTest::hesapAl() {
     QCOMPARE(f.lines(), 0);
     QCOMPARE(f.header(), c.table.removeTable ? QStringLiteral("none") : clearedHeader);
     QCOMPARE(outcome.value->headerRemoved, c.table.removeTable);
+    // Its texts are empty, not NULL: a search for free tables by waiter = '' finds it.
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM Q_master_table WHERE hall_name = "
+                                      "'SALON' AND Masa = '5' AND waiter = '' AND waipwd = '' "
+                                      "AND gelissaat = '' AND HESADI = ''")),
+             c.table.removeTable ? 0 : 1);
 }
 
 void SettlementTest::hesapAlRowsInFull() {

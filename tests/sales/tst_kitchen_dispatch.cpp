@@ -17,9 +17,14 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <atomic>
+#include <fcntl.h>
+#include <functional>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace kavrano;
 using namespace kavrano::sales;
@@ -303,10 +308,13 @@ void KitchenDispatchTest::printingHoldsNoLock() {
     Fixture f(engine);
     if (QTest::currentTestFailed())
         return;
-    QTcpServer kitchenPrinter;
-    QVERIFY(kitchenPrinter.listen(QHostAddress::LocalHost, 0));
-    kitchenPrinter.pauseAccepting(); // the system accepts and buffers; nobody reads
-    f.route(kitchen, QStringLiteral("127.0.0.1:%1").arg(kitchenPrinter.serverPort()));
+    // The kitchen printer is a pipe that nobody reads until the test says so: the first
+    // terminal stays in its print for as long as the test needs it there, however slow the
+    // machine, and not a moment longer than the test keeps it.
+    const QByteArray pipe =
+        QFile::encodeName(QDir(f.programDir.path()).filePath(QStringLiteral("printers/mutfak")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    f.route(kitchen, QFile::decodeName(pipe));
 
     std::atomic<bool> printing{true};
     QString failure;
@@ -325,6 +333,33 @@ void KitchenDispatchTest::printingHoldsNoLock() {
         }
         QSqlDatabase::removeDatabase(connection);
     });
+    // Reads the pipe until the first terminal is done, so its print can end; what the
+    // printer received.
+    QByteArray received;
+    const auto readPrinter = [&] {
+        const int fd = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+        char buffer[4096];
+        for (;;) {
+            const bool done = !printing;
+            ssize_t n = 0;
+            while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+                received.append(buffer, n);
+            if (done)
+                break;
+            QThread::msleep(5);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        first.join();
+    };
+    // A check that fails below must not leave the first terminal in its print.
+    struct Release {
+        std::function<void()> release;
+        ~Release() { release(); }
+    } release{[&] {
+        if (first.joinable())
+            readPrinter();
+    }};
     const QSqlDatabase other = f.scratch.openAnother(QStringLiteral("other"));
     QTRY_VERIFY(db::scalar(other, QStringLiteral("SELECT count(*) FROM Q_master_delete WHERE "
                                                  "yaziliyor IS NOT NULL"))
@@ -341,21 +376,14 @@ void KitchenDispatchTest::printingHoldsNoLock() {
     options.now = now;
     const DispatchResult second =
         dispatchTable(other, hall, table, QString(), f.programDir.path(), options);
-    const bool stillPrinting = printing;
-    first.join();
-    QVERIFY2(stillPrinting, "the other terminal waited for the printer");
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // Nobody has read the printer yet, so the first terminal is still in its print.
+    QVERIFY2(printing, "the other terminal waited for the printer");
     QVERIFY(!second.printed.contains(kitchen));
 
     // The printer gets round to it: the ticket arrives once, and nothing is owed.
-    QByteArray received;
-    kitchenPrinter.resumeAccepting();
-    QTRY_VERIFY(kitchenPrinter.hasPendingConnections() || kitchenPrinter.waitForNewConnection(100));
-    QTcpSocket *socket = kitchenPrinter.nextPendingConnection();
-    QVERIFY(socket);
-    QTRY_VERIFY((received += socket->readAll()).size() >= f.expected(kitchen).size());
+    readPrinter();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(received, f.expected(kitchen));
-    QVERIFY(!kitchenPrinter.hasPendingConnections());
     QCOMPARE(f.queued(kitchen), 0);
 }
 

@@ -41,6 +41,14 @@ const QString longExtras = QStringLiteral("Acı biber olmasın, soğan az olsun"
                                           "Ürünler sıcak gelsin, güzel olsun"
                                           "KESILECEK");
 
+// Typed text with control characters in it: ESC, BEL, GS, CR LF, DEL and a C1 control. What
+// follows an ESC is printable text and stays; without its ESC it is no command.
+QString dirty(const QString &text) {
+    const qsizetype half = text.size() / 2;
+    return QStringLiteral("\x1b") + text.left(half) + QStringLiteral("\x07\r\n\x7f") +
+           QChar(0x9b) + text.mid(half) + QStringLiteral("\x1d\t");
+}
+
 OrderTicket orderTicket(QList<TicketItem> items) {
     return OrderTicket{hall,     QStringLiteral("12"), waiter, QStringLiteral("14:05:09"),
                        qty("4"), std::move(items)};
@@ -54,6 +62,8 @@ class TestKitchenTickets : public QObject {
 private slots:
     void ticketBytes_data();
     void ticketBytes();
+    void typedControlBytesAreDropped_data();
+    void typedControlBytesAreDropped();
 };
 
 void TestKitchenTickets::ticketBytes_data() {
@@ -194,6 +204,52 @@ void TestKitchenTickets::ticketBytes() {
     // Line by line first, so that a failure names the line that differs.
     QCOMPARE(bytes.split('\n'), expected.split('\n'));
     QCOMPARE(bytes, expected);
+}
+
+void TestKitchenTickets::typedControlBytesAreDropped_data() {
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArray>("clean");
+    const auto items = [](bool withControls) {
+        const auto t = [&](const QString &s) { return withControls ? dirty(s) : s; };
+        return QList<TicketItem>{item(10, t(QStringLiteral("İskender")), "1", t(longExtras), 1),
+                                 item(11, t(QStringLiteral("Çay")), "2", t(QStringLiteral("açık")))};
+    };
+    const auto order = [&](bool withControls) {
+        OrderTicket ticket = orderTicket(items(withControls));
+        if (withControls) {
+            ticket.hall = dirty(ticket.hall);
+            ticket.table = dirty(ticket.table);
+            ticket.waiter = dirty(ticket.waiter);
+        }
+        return ticket;
+    };
+    QTest::newRow("order ticket") << orderTicketBytes(order(true)) << orderTicketBytes(order(false));
+    const auto cancel = [&](bool withControls) {
+        const OrderTicket o = order(withControls);
+        return CancelTicket{o.hall, o.table, o.waiter, QStringLiteral("14.03.2025"), o.time,
+                            o.items};
+    };
+    QTest::newRow("cancel ticket")
+        << cancelTicketBytes(cancel(true)) << cancelTicketBytes(cancel(false));
+    const auto copy = [&](bool withControls) {
+        const OrderTicket o = order(withControls);
+        return FoodCopy{o.hall, o.table, o.waiter, QStringLiteral("14.03.2025"), o.time, o.pax,
+                        o.items};
+    };
+    QTest::newRow("food copy") << foodCopyBytes(copy(true)) << foodCopyBytes(copy(false));
+    const auto fire = [&](bool withControls) {
+        const OrderTicket o = order(withControls);
+        return FireTicket{o.hall, o.table, o.items.first().product, qty("2")};
+    };
+    QTest::newRow("fire ticket") << fireTicketBytes(fire(true)) << fireTicketBytes(fire(false));
+}
+
+// The ticket's own control bytes stay; none typed in a name, note or extra reaches the printer.
+void TestKitchenTickets::typedControlBytesAreDropped() {
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, clean);
+    QVERIFY(!clean.isEmpty());
+    QCOMPARE(typed.toHex(' '), clean.toHex(' '));
 }
 
 QTEST_GUILESS_MAIN(TestKitchenTickets)

@@ -147,6 +147,8 @@ private slots:
     void codeEntry();
     void removeUnsent_data();
     void removeUnsent();
+    void menuChoiceTakesItsOwnBatch_data() { test::addEngineRows(); }
+    void menuChoiceTakesItsOwnBatch();
     void concurrentAdds_data() { test::addEngineRows(); }
     void concurrentAdds();
 };
@@ -292,6 +294,7 @@ void OrderEntryTest::addWritesOneAction() {
     QCOMPARE(lines.value(2).toString(), QStringLiteral("7001"));
     QCOMPARE(lines.value(3).toString(), c.name);
     QCOMPARE(lines.value(4).toString(), extrasText);
+    QVERIFY2(!lines.value(4).isNull(), "a line without extras has empty text, not NULL");
     QCOMPARE(lines.value(5).toString(), QStringLiteral("Yiyecek"));
     QCOMPARE(lines.value(6).toString(), QStringLiteral("SCREEN-MUTFAK"));
     QCOMPARE(val(lines.value(7)), dec("4") * quantity);
@@ -311,6 +314,10 @@ void OrderEntryTest::addWritesOneAction() {
     QCOMPARE(unsent[0].quantity, quantity);
     QCOMPARE(unsent[0].total, total);
     QCOMPARE(one(db, QStringLiteral("SELECT articel_id FROM Q_master_delete")).toInt(), 9);
+    QCOMPARE(one(db, QStringLiteral("SELECT count(*) FROM Q_master_delete WHERE ozellik = :x"),
+                 {{QStringLiteral("x"), extrasText.isEmpty() ? QStringLiteral("") : extrasText}})
+                 .toInt(),
+             1);
 
     // Totals grow by the line, covers come with the first items; the table keeps its waiter.
     const Decimal expected = dec(qPrintable(c.subtotal)) + total + dec(qPrintable(c.covers));
@@ -546,6 +553,49 @@ void OrderEntryTest::removeUnsent() {
                  {{QStringLiteral("off"), false}})
                  .toInt(),
              0);
+}
+
+// A fixed menu's choice is its own line with its own batch number: removing the menu product
+// leaves the choice and its queue row.
+void OrderEntryTest::menuChoiceTakesItsOwnBatch() {
+    QFETCH(Engine, engine);
+    Fixture f(engine);
+    const QSqlDatabase db = f.db();
+    f.addProduct(10, true);
+    db::insertRow(
+        db, QStringLiteral("Q_Items_D_Urun"),
+        {{QStringLiteral("GRUP"), group}, {QStringLiteral("ADI"), QStringLiteral("Kola")}});
+    AddRequest r = f.request(dec("1"));
+    r.menuChoice = MenuChoice{QStringLiteral("5002"), QStringLiteral("Kola")};
+    const Outcome<AddResult> out = addProduct(db, r);
+    QVERIFY(out.ok());
+    const AddResult &added = *out.value;
+    QVERIFY(added.menuBatch.has_value());
+    QVERIFY(*added.menuBatch != added.batch);
+    const auto queued = [&](const char *code) {
+        return one(db,
+                   QStringLiteral("SELECT count(*) FROM Q_master_delete WHERE hall_name = :h AND "
+                                  "masa = :m AND ReceteKodu = :c"),
+                   {{QStringLiteral("h"), hall},
+                    {QStringLiteral("m"), table},
+                    {QStringLiteral("c"), QLatin1String(code)}})
+            .toInt();
+    };
+    QCOMPARE(queued("5002"), 1);
+    QCOMPARE(qint64(val(one(db, QStringLiteral("SELECT sil FROM Q_master_delete WHERE "
+                                               "ReceteKodu = '5002'")))
+                        .toDouble()),
+             *added.menuBatch);
+
+    const Outcome<RemoveResult> removed =
+        sales::removeUnsent(db, hall, table, added.batch, QStringLiteral("7001"), dec("1"));
+    QVERIFY(removed.ok());
+    QCOMPARE(queued("7001"), 0);
+    QCOMPARE(queued("5002"), 1);
+    QCOMPARE(one(db, QStringLiteral("SELECT count(*) FROM Q_master_detay WHERE ReceteKodu = "
+                                    "'5002'"))
+                 .toInt(),
+             1);
 }
 
 void OrderEntryTest::concurrentAdds() {

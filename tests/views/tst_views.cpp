@@ -1,6 +1,7 @@
 // The views that screens and reports read: their columns, the business-day period, the
 // split of a table's lines into discountable and exempt sums, and a table's newest order time.
 #include "common/database.h"
+#include "common/decimal.h"
 #include "schema/schema_source.h"
 #include "tests/fixtures/scratch_database.h"
 
@@ -155,6 +156,8 @@ private slots:
     void exemptProductsAndTheirPortionsStayOutOfTheDiscount();
     void newestLineGivesTheOrderTime_data();
     void newestLineGivesTheOrderTime();
+    void nullMoneyCountsAsZero_data();
+    void nullMoneyCountsAsZero();
 };
 
 void ViewsTest::everyViewGivesItsColumns() {
@@ -346,6 +349,75 @@ void ViewsTest::newestLineGivesTheOrderTime() {
     QVERIFY(q.next());
     QCOMPARE(q.value(q.record().indexOf(QStringLiteral("sonsip"))).toString(), sonsip);
     QVERIFY2(!q.next(), "one row per table");
+}
+
+// Money written as NULL (an older program, a hand-made row) is 0 to every view that adds or
+// subtracts: a desk's balance is never NULL because one side of one row is.
+void ViewsTest::nullMoneyCountsAsZero_data() {
+    test::addEngineColumn();
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QStringList>("expected");
+    const struct {
+        const char *name, *select, *expected;
+    } cases[] = {
+        {"row balance",
+         "SELECT Bakiye FROM Q_Kasiyer_bakiye WHERE HESADI = 'KASA1' "
+         "ORDER BY Tarih, Saat",
+         "100 -30"},
+        {"expense balance", "SELECT Bakiye FROM Q_Kasiyer_islem_MASRAF WHERE HESADI = 'KASA1'",
+         "-30"},
+        {"day balance", "SELECT Borc, Alacak, Bakiye FROM Q_kasagunluk WHERE HESADI = 'KASA2'",
+         "0 50 50"},
+        {"net per type", "SELECT Net FROM Q_Kasanet WHERE HESADI = 'KASA2'", "50"},
+        {"collections", "SELECT Alacak FROM Q_Kasiyer_islem_TAHSIL WHERE HESADI = 'KASA2'", "50"},
+        {"monthly account",
+         "SELECT Borc, Alacak, Bakiye FROM Q_CUSTOMER_MONTHLY2 "
+         "WHERE HESNO = 'C1'",
+         "80 0 80"},
+        {"account charges", "SELECT Borc FROM Q_Customer_Kredi WHERE HESNO = 'C1'", "80"},
+    };
+    for (Engine engine : test::engines())
+        for (const auto &c : cases)
+            QTest::addRow("%s/%s", qPrintable(db::engineName(engine)), c.name)
+                << engine << QString::fromUtf8(c.select) << words(c.expected);
+}
+
+void ViewsTest::nullMoneyCountsAsZero() {
+    QFETCH(Engine, engine);
+    QFETCH(QString, select);
+    QFETCH(QStringList, expected);
+    test::ScratchDatabase scratch(engine);
+    const QSqlDatabase db = scratch.db();
+    const QString day = db::dateTimeText(QDate(2024, 3, 1));
+    const auto desk = [&](const char *desk, const char *time, const QVariant &borc,
+                          const QVariant &alacak, const QVariant &expense) {
+        db::exec(db,
+                 QStringLiteral("INSERT INTO Q_kasa_detay (HESADI, Tarih, Saat, Borc, Alacak, "
+                                "CARIHESAP_ID, Q_odemetipi) VALUES (:k, :t, :s, :b, :a, :c, "
+                                "'NAKIT')"),
+                 {{"k", QString::fromLatin1(desk)},
+                  {"t", day},
+                  {"s", QString::fromLatin1(time)},
+                  {"b", borc},
+                  {"a", alacak},
+                  {"c", expense}});
+    };
+    const QVariant null(QMetaType::fromType<double>());
+    desk("KASA1", "10:00:00", null, 100, null);
+    desk("KASA1", "11:00:00", 30, null, 7);
+    desk("KASA2", "12:00:00", null, 50, null);
+    db::exec(db,
+             QStringLiteral("INSERT INTO Q_Customer_details (HESNO, HESADI, Tarih, Saat, Borc, "
+                            "Alacak, Q_odemetipi) VALUES ('C1', 'Cari', :t, '12:00:00', 80, :a, "
+                            "'KREDI')"),
+             {{"t", day}, {"a", null}});
+    QSqlQuery q = db::exec(db, select);
+    QStringList got;
+    while (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            got << (q.value(i).isNull() ? QStringLiteral("NULL")
+                                        : Decimal::fromVariantOr(q.value(i)).plainText());
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(ViewsTest)

@@ -3,6 +3,7 @@
 #include "tests/fixtures/scratch_database.h"
 #include "tests/voids/voids_fixture.h"
 #include "voids/authorisation.h"
+#include "voids/user_check.h"
 
 #include <QTest>
 #include <map>
@@ -16,9 +17,16 @@ class AuthorisationTest : public QObject {
 private slots:
     void modes_data();
     void modes();
+    void eachModeItsOwnRight_data();
+    void eachModeItsOwnRight();
+    void codesGetTheSiteSecret_data() { test::addEngineRows(); }
+    void codesGetTheSiteSecret();
 
 private:
     QSqlDatabase emptied(Engine engine);
+    // The halls and `users` in an emptied database, and the cashier's session at a table.
+    std::unique_ptr<Session> sessionAt(Engine engine, const QStringList &users, const QString &hall,
+                                       const QString &table);
     std::map<Engine, std::unique_ptr<test::ScratchDatabase>> databases_;
 };
 
@@ -31,6 +39,18 @@ QSqlDatabase AuthorisationTest::emptied(Engine engine) {
     for (const char *table : {"Q_userkontrol", "Q_Admin", "Q_master_table"})
         db::exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     return db;
+}
+
+std::unique_ptr<Session> AuthorisationTest::sessionAt(Engine engine, const QStringList &users,
+                                                      const QString &hall, const QString &table) {
+    const QSqlDatabase db = emptied(engine);
+    test::addHalls(db);
+    test::addUsers(db, users);
+    auto session = std::make_unique<Session>(db, QStringLiteral("TERM"));
+    session->setCashier(QStringLiteral("Kasiyer Ayşe"));
+    session->setHall(hall);
+    session->setTable(table);
+    return session;
 }
 
 void AuthorisationTest::modes_data() {
@@ -171,13 +191,9 @@ void AuthorisationTest::modes() {
     QFETCH(QString, table);
     QFETCH(QString, keys);
 
-    const QSqlDatabase db = emptied(engine);
-    test::addHalls(db);
-    test::addUsers(db, users);
-    Session session(db, QStringLiteral("TERM"));
-    session.setCashier(QStringLiteral("Kasiyer Ayşe"));
-    session.setHall(hall);
-    session.setTable(table);
+    const std::unique_ptr<Session> owned = sessionAt(engine, users, hall, table);
+    Session &session = *owned;
+    const QSqlDatabase db = session.db();
 
     AuthorisationPrompt prompt(session, QStringLiteral("24680"));
     prompt.start(mode);
@@ -221,6 +237,100 @@ void AuthorisationTest::modes() {
     // The prompt hands the user to the caller; it never keeps an authoriser itself.
     QCOMPARE(session.authoriser(), QString());
     QCOMPARE(session.orderWaiter(), QString());
+}
+
+namespace {
+
+// One user per right, each holding that right alone, an Admin without any right and a cashier
+// with every right: a mode that looked at another right column, or at rights instead of the
+// role, lets the wrong one of them through.
+const char *const rightColumns[] = {"ind",   "servis", "htrans", "uikram", "yonetim",
+                                    "hesap", "cari",   "iade",   "fdegis"};
+
+QStringList singleRightUsers() {
+    QStringList users;
+    int code = 1001;
+    for (const char *right : rightColumns)
+        users << QStringLiteral("Sadece %1:%2:Garson:%1").arg(QLatin1String(right)).arg(code++);
+    users << QStringLiteral("Yetkisiz Admin:1901:Admin");
+    QStringList all;
+    for (const char *right : rightColumns)
+        all << QLatin1String(right);
+    users << QStringLiteral("Her Yetki:1902:Kasiyer:") + all.join(QLatin1Char(','));
+    return users;
+}
+
+} // namespace
+
+void AuthorisationTest::eachModeItsOwnRight_data() {
+    test::addEngineColumn();
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("user"); // who passes; empty = refused
+    const struct {
+        int mode;
+        const char *right; // nullptr: the mode asks for the role Admin
+    } modes[] = {{300, "ind"},      {400, "servis"}, {401, "htrans"}, {1111, "uikram"},
+                 {1903, "yonetim"}, {4048, "hesap"}, {3001, nullptr}, {9990, nullptr}};
+    const QStringList users = singleRightUsers();
+    for (Engine engine : test::engines())
+        for (const auto &m : modes)
+            for (const QString &user : users) {
+                const QStringList part = user.split(QLatin1Char(':'));
+                const QStringList rights =
+                    part.value(3).split(QLatin1Char(','), Qt::SkipEmptyParts);
+                const bool passes = m.right ? rights.contains(QLatin1String(m.right))
+                                            : part.at(2) == QLatin1String("Admin");
+                QTest::addRow("%s/%d/%s", qPrintable(db::engineName(engine)), m.mode,
+                              qPrintable(part.at(0)))
+                    << engine << m.mode << part.at(1) << (passes ? part.at(0) : QString());
+            }
+}
+
+void AuthorisationTest::eachModeItsOwnRight() {
+    QFETCH(Engine, engine);
+    QFETCH(int, mode);
+    QFETCH(QString, code);
+    QFETCH(QString, user);
+    const std::unique_ptr<Session> session =
+        sessionAt(engine, singleRightUsers(), QStringLiteral("SALON"), QStringLiteral("5"));
+    AuthorisationPrompt prompt(*session, QStringLiteral("24680"));
+    prompt.start(mode);
+    for (const QChar digit : code)
+        prompt.press(QString(digit));
+    const PromptOutcome out = prompt.confirm();
+    QCOMPARE(out.passed, !user.isEmpty());
+    QCOMPARE(out.userName(), user);
+}
+
+// Codes hashed before the site had its secret, and codes in clear, still let their users in,
+// and are kept keyed from then on.
+void AuthorisationTest::codesGetTheSiteSecret() {
+    QFETCH(Engine, engine);
+    setCodeKey({});
+    const QSqlDatabase db = emptied(engine);
+    test::addUsers(db, test::staff());
+    db::exec(db, QStringLiteral("UPDATE Q_userkontrol SET pwd = '1111' WHERE username = :u"),
+             {{QStringLiteral("u"), QStringLiteral("Kasiyer Ayşe")}});
+    setCodeKey("site-secret");
+    const auto stored = [&](const QString &user) {
+        return db::scalar(db, QStringLiteral("SELECT pwd FROM Q_userkontrol WHERE username = :u"),
+                          {{QStringLiteral("u"), user}})
+            .toString();
+    };
+    for (const auto &[code, user] :
+         {std::pair{"2222", "Garson Mehmet"}, std::pair{"1111", "Kasiyer Ayşe"}}) {
+        const QString name = QString::fromUtf8(user);
+        QVERIFY(!stored(name).startsWith(QLatin1String("k2$")));
+        const auto found = findUser(db, QLatin1String(code), UserCheck{});
+        QVERIFY(found);
+        QCOMPARE(found->name, name);
+        QVERIFY2(stored(name).startsWith(QLatin1String("k2$")), qPrintable(stored(name)));
+        QVERIFY(findUser(db, QLatin1String(code), UserCheck{}));
+    }
+    // A user not yet seen keeps the hash made without the secret until then.
+    QVERIFY(stored(QStringLiteral("Garson Elif")).startsWith(QLatin1String("k1$")));
+    setCodeKey({});
 }
 
 QTEST_GUILESS_MAIN(AuthorisationTest)
