@@ -1,7 +1,7 @@
 #include "sales/oz_ekle_frm.h"
 
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
-#include "common/widgets/task_dialog.h"
 #include "voids/audit_log.h"
 #include "voids/authorisation.h"
 
@@ -191,18 +191,16 @@ void oz_ekle_frm::IkramClick() {
     const PromptAnswer answer = prompt_(prompt::Complimentary);
     if (!answer.passed)
         return;
-    try {
-        AuthorisedAction authorised(session_, answer.user);
-        gunluk(session_, {QStringLiteral("Urun Ikram"),
-                          productName_ + QStringLiteral(" Adet: ") + quantity_.plainText(),
-                          quantity_,
-                          QStringLiteral("Özellik Ekle"),
-                          {},
-                          {}});
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), this);
+    if (!guarded(this, [&] {
+            AuthorisedAction authorised(session_, answer.user);
+            gunluk(session_, {QStringLiteral("Urun Ikram"),
+                              productName_ + QStringLiteral(" Adet: ") + quantity_.plainText(),
+                              quantity_,
+                              QStringLiteral("Özellik Ekle"),
+                              {},
+                              {}});
+        }))
         return;
-    }
     result_.memo = mmo1_->toPlainText();
     result_.complimentary = true;
     accept();
