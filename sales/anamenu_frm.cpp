@@ -294,7 +294,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     logs_ = touchButton(QStringLiteral("Loglar"), syonet_);
     logs_->setObjectName(QStringLiteral("AdvGlowButton12"));
     connect(logs_, &QPushButton::clicked, this, [this] {
-        openWithCheck(1903, true, [this] {
+        openWithCheck(prompt::Management, true, [this] {
             if (openLog)
                 openLog();
         });
@@ -859,13 +859,13 @@ void anamenu_frm::salonlisteSelectItem(QListWidgetItem *item) {
                    {{QStringLiteral("h"), hall}})
             .toString();
     session_.setHall(hall);
-    if (!password.isEmpty() && !prompt_(998).passed)
+    if (!password.isEmpty() && !prompt_(prompt::HallPassword).passed)
         session_.setHall(QString());
     masa_yenile();
 }
 
 void anamenu_frm::kitlepcClick() {
-    const PromptAnswer answer = prompt_(5000); // closes only on a cashier's code
+    const PromptAnswer answer = prompt_(prompt::TerminalLock); // closes only on a cashier's code
     kitlepc_->setChecked(false);
     if (answer.passed && !answer.user.isEmpty())
         session_.setCashier(answer.user);
@@ -910,7 +910,7 @@ bool anamenu_frm::eventFilter(QObject *watched, QEvent *event) {
             if (++enterKeys_ == 3) {
                 guarded([this] {
                     // The prompt itself checks the maintenance code.
-                    if (prompt_(3456).passed && openTerminalSettings)
+                    if (prompt_(prompt::Maintenance).passed && openTerminalSettings)
                         openTerminalSettings();
                 });
                 return true;
