@@ -55,7 +55,7 @@ public:
     QTimer *timer() const { return tmr_; }
     const TerminalSettings &settings() const { return settings_; }
 
-    // Screens that later work adds are opened through these hooks.
+    // Screens of other subsystems are opened through these hooks, set by the program at start.
     std::function<void()> openLog;              // "Loglar"
     std::function<void()> openTerminalSettings; // the hidden shortcut and "Kullanıcı Ayarları"
     std::function<void()> connectRegister;      // the register back office, when ibmaktar
