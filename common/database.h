@@ -46,9 +46,11 @@ qint64 insertReturningKey(const QSqlDatabase &db, const QString &insertSql,
 // with respect to other terminals. Table and column come from code, never from input.
 qint64 nextCounter(const QSqlDatabase &db, const QString &table, const QString &column);
 
-// One transaction: all rows or none. Nested guards join the outer transaction. On SQLite
-// the writer lock is taken at the start (BEGIN IMMEDIATE), so two terminals never deadlock
-// on the upgrade from reader to writer.
+// One transaction: all rows or none. Nested guards join the outer transaction; a nested guard
+// that ends without commit (a step that refused or failed after writing) dooms it, so that the
+// outer commit() throws Error and rolls back. A guard counts as committed only once the COMMIT
+// succeeded. On SQLite the writer lock is taken at the start (BEGIN IMMEDIATE), so two
+// terminals never deadlock on the upgrade from reader to writer.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase &db);
