@@ -31,15 +31,15 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const Binds &binds) {
     // Statements without values run directly: PostgreSQL cannot prepare DDL or BEGIN.
     if (binds.isEmpty()) {
         if (!query.exec(sql))
-            throw Error(errorText(query.lastError()));
+            throw Error(errorText(query.lastError()), sql);
         return query;
     }
     if (!query.prepare(sql))
-        throw Error(errorText(query.lastError()));
+        throw Error(errorText(query.lastError()), sql);
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!query.exec())
-        throw Error(errorText(query.lastError()));
+        throw Error(errorText(query.lastError()), sql);
     return query;
 }
 
@@ -70,10 +70,10 @@ void insertRow(const QSqlDatabase &db, const QString &table, const Binds &row) {
 
 qint64 insertReturningKey(const QSqlDatabase &db, const QString &insertSql,
                           const QString &keyColumn, const Binds &binds) {
-    const QVariant key =
-        scalar(db, insertSql + QStringLiteral(" RETURNING ") + identifier(keyColumn), binds);
+    const QString sql = insertSql + QStringLiteral(" RETURNING ") + identifier(keyColumn);
+    const QVariant key = scalar(db, sql, binds);
     if (!key.isValid())
-        throw Error(QStringLiteral("INSERT gave no key"));
+        throw Error(QStringLiteral("INSERT gave no key"), sql);
     return key.toLongLong();
 }
 

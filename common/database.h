@@ -17,8 +17,15 @@ namespace kavrano::db {
 // A failed statement or connection; the text is the database's own message.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit Error(const QString &message, const QString &statement = QString())
+        : std::runtime_error(message.toStdString()), statement_(statement) {}
     QString message() const { return QString::fromStdString(what()); }
+    // The statement that failed, as the code wrote it: its values are bound, so none of them
+    // is in it. Empty when no statement was run (a connection, a guard).
+    QString statement() const { return statement_; }
+
+private:
+    QString statement_;
 };
 
 using Binds = QVariantMap; // named placeholder (without ':') -> value

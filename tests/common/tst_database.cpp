@@ -36,6 +36,8 @@ private slots:
     void nestedStep();
     void failedCommitRollsBack_data() { test::addEngineRows(); }
     void failedCommitRollsBack();
+    void errorNamesStatement_data();
+    void errorNamesStatement();
 
 private:
     static void createTables(const QSqlDatabase &db);
@@ -116,6 +118,36 @@ void DatabaseTest::failedCommitRollsBack() {
     }
     QCOMPARE(rowCount(db), 0);
     verifyUsableAfterwards(db, 0);
+}
+
+void DatabaseTest::errorNamesStatement_data() {
+    test::addEngineColumn();
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("bound");
+    for (Engine engine : test::engines()) {
+        const QByteArray name = db::engineName(engine).toUtf8();
+        QTest::newRow(name + " bound values")
+            << engine << QStringLiteral("INSERT INTO tx_parent (id) VALUES (:id)") << true;
+        QTest::newRow(name + " no values")
+            << engine << QStringLiteral("SELECT id FROM tx_nowhere") << false;
+    }
+}
+
+// The failing statement travels with the error, on both of exec's paths.
+void DatabaseTest::errorNamesStatement() {
+    QFETCH(Engine, engine);
+    QFETCH(QString, sql);
+    QFETCH(bool, bound);
+    test::ScratchDatabase scratch(engine, false);
+    const QSqlDatabase db = scratch.db();
+    createTables(db);
+    try {
+        db::exec(db, sql, bound ? db::Binds{{QStringLiteral("id"), 1}} : db::Binds{});
+        QFAIL("the statement ran");
+    } catch (const db::Error &e) {
+        QCOMPARE(e.statement(), sql);
+        QVERIFY(!e.message().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(DatabaseTest)
