@@ -4,8 +4,6 @@
 #include "common/database.h"
 #include "schema/schema_source.h"
 
-#include <QtDebug>
-
 namespace kavrano {
 
 namespace {
@@ -17,7 +15,9 @@ QString fit(const char *column, const QString &text) {
     return c && c->width > 0 ? text.left(c->width) : text;
 }
 
-void writeRow(const Session &session, const AuditSlots &entry, const QDateTime &now) {
+} // namespace
+
+void gunluk(const Session &session, const AuditSlots &entry, const QDateTime &now) {
     const QSqlDatabase db = session.db();
     Decimal total;
     Decimal bill;
@@ -59,32 +59,6 @@ void writeRow(const Session &session, const AuditSlots &entry, const QDateTime &
               {QStringLiteral("deta"), fit("deta", entry.detail)},
               {QStringLiteral("indirim"), entry.discount.toVariant()},
               {QStringLiteral("servis"), entry.service.toVariant()}});
-}
-
-} // namespace
-
-bool gunluk(const Session &session, const AuditSlots &entry, const QDateTime &now) {
-    const QSqlDatabase db = session.db();
-    try {
-        // Inside the caller's transaction a failed statement would, on PostgreSQL, void
-        // everything after it; the savepoint confines the failure to the audit row.
-        db::Transaction tx(db);
-        db::exec(db, QStringLiteral("SAVEPOINT gunluk"));
-        bool written = false;
-        try {
-            writeRow(session, entry, now);
-            written = true;
-        } catch (const std::exception &e) {
-            qWarning("Q_bugs row not written (%s): %s", qUtf8Printable(entry.reason), e.what());
-            db::exec(db, QStringLiteral("ROLLBACK TO SAVEPOINT gunluk"));
-        }
-        db::exec(db, QStringLiteral("RELEASE SAVEPOINT gunluk"));
-        tx.commit();
-        return written;
-    } catch (const std::exception &e) {
-        qWarning("Q_bugs row not written (%s): %s", qUtf8Printable(entry.reason), e.what());
-        return false;
-    }
 }
 
 const QList<AuditColumn> &auditLogColumns() {
