@@ -3,6 +3,7 @@
 #include "accounts/account_cards.h"
 #include "accounts/screen_keyboard.h"
 #include "accounts/yenimusteri_frm.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 
@@ -136,14 +137,6 @@ CustomerChoice carisec_frm::choose(Session &session, QWidget *parent) {
     return form.run();
 }
 
-void carisec_frm::guarded(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), this);
-    }
-}
-
 void carisec_frm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
@@ -156,7 +149,7 @@ void carisec_frm::showEvent(QShowEvent *event) {
     }
     pages_->setCurrentIndex(0);
     lastText_.clear();
-    guarded([this] {
+    guarded(this, [this] {
         showAccounts(openingList(session_.db()));
         roomList_ = readRooms(session_.db());
         rooms_->clear();
@@ -170,7 +163,7 @@ void carisec_frm::showEvent(QShowEvent *event) {
 void carisec_frm::search(SearchField field, const QString &typed) {
     lastField_ = field;
     lastText_ = typed;
-    guarded([&] { showAccounts(searchAccounts(session_.db(), field, typed)); });
+    guarded(this, [&] { showAccounts(searchAccounts(session_.db(), field, typed)); });
 }
 
 void carisec_frm::showAccounts(QList<AccountSummary> accounts) {
@@ -199,7 +192,7 @@ void carisec_frm::SecClick() {
     if (row < 0 || row >= shown_.size())
         return;
     const AccountSummary &account = shown_.at(row);
-    guarded([&] {
+    guarded(this, [&] {
         if (const std::optional<Refusal> refusal = wristbandRefusal(session_.db(), account.hesno)) {
             TaskDialog::ask(*refusal, this);
             return;
@@ -226,7 +219,7 @@ void carisec_frm::BAGuncelleClick() {
     keyboard_->hide();
     if (TaskDialog::ask(balanceUpdateQuestion(), this, 1) != 0)
         return;
-    guarded([this] {
+    guarded(this, [this] {
         recomputeBalances(session_.db());
         showAccounts(searchAccounts(session_.db(), lastField_, lastText_));
     });

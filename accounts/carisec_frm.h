@@ -44,7 +44,6 @@ private:
     void BAGuncelleClick();
     void CariIptalClick();
     void roomChosen(int row);
-    void guarded(const std::function<void()> &action);
 
     Session &session_;
     CustomerChoice choice_;

@@ -2,6 +2,7 @@
 
 #include "accounts/account_chart.h"
 #include "accounts/editable_rows.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 
@@ -167,20 +168,12 @@ caritanim_frm::caritanim_frm(Session &session, QWidget *parent)
     layout->addLayout(buttons);
 }
 
-void caritanim_frm::guarded(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), this);
-    }
-}
-
 void caritanim_frm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
     tabs_->setCurrentIndex(0);
-    guarded([this] { reload(); });
+    guarded(this, [this] { reload(); });
 }
 
 void caritanim_frm::reload() {
@@ -275,7 +268,7 @@ void caritanim_frm::loadBankDetails(int cardRow) {
     const bool saved = cardRow >= 0 && !cards_->isNewLine(cardRow) && cards_->key(cardRow) != 0;
     bankHesno_ = saved ? cards_->text(cardRow, HESNO) : QString();
     if (saved) {
-        guarded([this] {
+        guarded(this, [this] {
             for (const BankDetail &b : readBankDetails(session_.db(), bankHesno_)) {
                 const int row = banks_->appendRow(b.id);
                 for (const auto &[column, text] :
@@ -347,7 +340,7 @@ void caritanim_frm::reject() {
 void caritanim_frm::BAGuncelleClick() {
     if (!commitAll())
         return;
-    guarded([this] {
+    guarded(this, [this] {
         recomputeBalances(session_.db());
         reload();
     });
@@ -412,7 +405,7 @@ void caritanim_frm::AylikBorclandirmaClick() {
     const QDate today = QDate::currentDate();
     if (TaskDialog::ask(monthlyChargeQuestion(today), this, 1) != 0)
         return;
-    guarded([&] { monthlyCharge(session_.db(), today); });
+    guarded(this, [&] { monthlyCharge(session_.db(), today); });
 }
 
 } // namespace kavrano::accounts

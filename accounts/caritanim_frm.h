@@ -82,7 +82,6 @@ private:
     void BAGuncelleClick();
     void YazdirClick();
     void AylikBorclandirmaClick();
-    void guarded(const std::function<void()> &action);
 
     Session &session_;
     EditableRows *cards_;

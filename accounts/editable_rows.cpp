@@ -3,6 +3,7 @@
 #include "accounts/account_choice.h"
 #include "common/decimal.h"
 #include "common/turkish_text.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 
@@ -407,14 +408,13 @@ bool EditableRows::commit() {
                 selectRow(row);
         });
     };
-    try {
-        if (const std::optional<Refusal> refusal = post ? post(row) : std::nullopt) {
-            TaskDialog::ask(*refusal, owner_);
-            stay();
-            return false;
-        }
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), owner_);
+    std::optional<Refusal> refusal;
+    if (!guarded(owner_, [&] { refusal = post ? post(row) : std::nullopt; })) {
+        stay();
+        return false;
+    }
+    if (refusal) {
+        TaskDialog::ask(*refusal, owner_);
         stay();
         return false;
     }
@@ -490,13 +490,11 @@ void EditableRows::removeCurrent() {
         appendNewLine();
         return;
     }
-    try {
-        if (const std::optional<Refusal> refusal = remove ? remove(row) : std::nullopt) {
-            TaskDialog::ask(*refusal, owner_);
-            return;
-        }
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), owner_);
+    std::optional<Refusal> refusal;
+    if (!guarded(owner_, [&] { refusal = remove ? remove(row) : std::nullopt; }))
+        return;
+    if (refusal) {
+        TaskDialog::ask(*refusal, owner_);
         return;
     }
     ++loading_;

@@ -2,6 +2,7 @@
 
 #include "accounts/new_customer.h"
 #include "accounts/screen_keyboard.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 
@@ -102,12 +103,8 @@ void yenimusteri_frm::EkleClick() {
     customer.taxNumber = taxNumber_->text();
     customer.phoneAsCode = phoneAsCode_->isChecked();
     NewCustomerResult result;
-    try {
-        result = addCustomer(session_.db(), customer);
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), this);
+    if (!guarded(this, [&] { result = addCustomer(session_.db(), customer); }))
         return;
-    }
     switch (result.kind) {
     case NewCustomerResult::NameMissing:
     case NewCustomerResult::NameTaken:

@@ -7,12 +7,16 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <stdexcept>
 
 namespace kavrano::app {
 
 // Why start-up cannot go on; `message` is for the operator, never holds credentials.
-struct StartupError {
-    enum Kind { MissingConnectionFile, BadSiteConfig, ConnectionFailed } kind;
+struct StartupError : std::runtime_error {
+    enum Kind { MissingConnectionFile, BadSiteConfig, ConnectionFailed };
+    StartupError(Kind why, const QString &text)
+        : std::runtime_error(text.toStdString()), kind(why), message(text) {}
+    Kind kind;
     QString message;
 };
 

@@ -5,8 +5,8 @@
 #include "app/serial_probe.h"
 #include "common/database.h"
 #include "common/keypad_entry.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
-#include "common/widgets/task_dialog.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -187,7 +187,7 @@ void login_frm::btnSilClick() {
 }
 
 void login_frm::btnGirisClick() {
-    try {
+    guarded(this, [this] {
         const Outcome<LoginSession> outcome = login(db_, terminal_, sifre_ed_->text());
         sifre_ed_->clear();
         if (!outcome.ok()) {
@@ -199,9 +199,7 @@ void login_frm::btnGirisClick() {
         hideAlert();
         emit loggedIn(outcome.value->cashier, outcome.value->hall);
         hide();
-    } catch (const db::Error &e) {
-        TaskDialog::showError(e.message(), this);
-    }
+    });
 }
 
 void login_frm::btnIptalClick() {

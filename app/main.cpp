@@ -7,6 +7,7 @@
 #include "app/terminal_id.h"
 #include "common/driver_messages.h"
 #include "common/session.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
@@ -91,11 +92,7 @@ int main(int argc, char *argv[]) {
         QObject::connect(&login, &login_frm::loggedIn, &main,
                          [&main](const QString &cashier, const QString &hall) {
                              fillScreen(main);
-                             try {
-                                 main.FormShow(cashier, hall);
-                             } catch (const std::exception &e) {
-                                 TaskDialog::showError(QString::fromUtf8(e.what()), &main);
-                             }
+                             guarded(&main, [&] { main.FormShow(cashier, hall); });
                          });
         fillScreen(login);
         code = QApplication::exec();

@@ -1,6 +1,7 @@
 #include "billing/indt_frm.h"
 
 #include "billing/bill_totals.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 
@@ -64,7 +65,7 @@ void indt_frm::refresh() {
 }
 
 void indt_frm::okClick() {
-    try {
+    guarded(this, [this] {
         const Outcome<Decimal> result = keypad_.confirm();
         if (result.refusal) {
             TaskDialog::ask(*result.refusal, this);
@@ -72,9 +73,7 @@ void indt_frm::okClick() {
         }
         value_ = *result.value;
         accept();
-    } catch (const DecimalError &e) {
-        TaskDialog::showError(e.message(), this);
-    }
+    });
 }
 
 void indt_frm::closeClick() {

@@ -2,6 +2,7 @@
 
 #include "common/decimal.h"
 #include "common/keypad_entry.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 
@@ -223,14 +224,13 @@ void yazarkasa_frm::reloadGrids() {
 }
 
 void yazarkasa_frm::confirm() {
-    try {
-        if (!saveFiscalRegisterSettings(db_, model_->currentText(), limit_->text(),
-                                        printNames_->isChecked()))
-            return;
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromStdString(e.what()), this);
+    bool saved = false; // stays false when the save failed
+    guarded(this, [&] {
+        saved = saveFiscalRegisterSettings(db_, model_->currentText(), limit_->text(),
+                                           printNames_->isChecked());
+    });
+    if (!saved)
         return;
-    }
     confirm_->setEnabled(false);
     notify({Title, QString(), QStringLiteral("TAMAMLANDI "), QString(), {QStringLiteral("Tamam")}});
     accept();

@@ -11,13 +11,16 @@
 #include <QStringList>
 #include <QTextStream>
 #include <memory>
+#include <stdexcept>
 
 namespace kavrano::cli {
 
 enum Exit { Done = 0, Refused = 1, Usage = 2, Failure = 3 };
 
 // A verb's arguments do not fit its usage line.
-struct UsageError {
+struct UsageError : std::runtime_error {
+    explicit UsageError(const QString &text)
+        : std::runtime_error(text.toStdString()), message(text) {}
     QString message;
 };
 

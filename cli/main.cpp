@@ -1,7 +1,6 @@
 // kavranoctl: the system's command line for installers, automation and tests.
 #include "app/terminal_id.h"
 #include "cli/cli_context.h"
-#include "common/database.h"
 #include "common/driver_messages.h"
 
 #include <QCoreApplication>
@@ -64,13 +63,7 @@ int main(int argc, char *argv[]) {
             return Usage;
         } catch (const RefusalError &e) {
             return Context::refuse(e.refusal);
-        } catch (const app::StartupError &e) {
-            Context::printError(e.message);
-            return Failure;
-        } catch (const db::Error &e) {
-            Context::printError(e.message());
-            return Failure;
-        } catch (const std::exception &e) {
+        } catch (const std::exception &e) { // start-up, database, printer and other failures
             Context::printError(QString::fromUtf8(e.what()));
             return Failure;
         }

@@ -31,15 +31,15 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const Binds &binds) {
     // Statements without values run directly: PostgreSQL cannot prepare DDL or BEGIN.
     if (binds.isEmpty()) {
         if (!query.exec(sql))
-            throw Error(errorText(query.lastError()));
+            throw Error(errorText(query.lastError()), sql);
         return query;
     }
     if (!query.prepare(sql))
-        throw Error(errorText(query.lastError()));
+        throw Error(errorText(query.lastError()), sql);
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!query.exec())
-        throw Error(errorText(query.lastError()));
+        throw Error(errorText(query.lastError()), sql);
     return query;
 }
 
@@ -70,10 +70,10 @@ void insertRow(const QSqlDatabase &db, const QString &table, const Binds &row) {
 
 qint64 insertReturningKey(const QSqlDatabase &db, const QString &insertSql,
                           const QString &keyColumn, const Binds &binds) {
-    const QVariant key =
-        scalar(db, insertSql + QStringLiteral(" RETURNING ") + identifier(keyColumn), binds);
+    const QString sql = insertSql + QStringLiteral(" RETURNING ") + identifier(keyColumn);
+    const QVariant key = scalar(db, sql, binds);
     if (!key.isValid())
-        throw Error(QStringLiteral("INSERT gave no key"));
+        throw Error(QStringLiteral("INSERT gave no key"), sql);
     return key.toLongLong();
 }
 
@@ -87,38 +87,61 @@ qint64 nextCounter(const QSqlDatabase &db, const QString &table, const QString &
     return value.toLongLong();
 }
 
-// Depth of open guards per connection name; the outermost one owns the transaction. A
-// connection belongs to the thread that opened it, so the count is kept per thread.
-static QHash<QString, int> &depths() {
-    thread_local QHash<QString, int> map;
+// The open guards of each connection name: how deep, and whether an inner one ended without
+// commit. The outermost guard owns the transaction. A connection belongs to the thread that
+// opened it, so the state is kept per thread.
+namespace {
+struct GuardState {
+    int depth = 0;
+    bool failed = false;
+};
+} // namespace
+
+static QHash<QString, GuardState> &guardStates() {
+    thread_local QHash<QString, GuardState> map;
     return map;
 }
 
+static Error notCommitted() {
+    return Error(QStringLiteral("The transaction was rolled back: a step inside it did not "
+                                "complete."));
+}
+
 Transaction::Transaction(const QSqlDatabase &db) : db_(db) {
-    int &depth = depths()[db.connectionName()];
-    outer_ = depth == 0;
+    GuardState &state = guardStates()[db.connectionName()];
+    outer_ = state.depth == 0;
     if (outer_) {
+        state.failed = false;
         exec(db_, engineOf(db_) == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                                   : QStringLiteral("BEGIN"));
     }
-    ++depth;
+    ++state.depth;
 }
 
 Transaction::~Transaction() {
-    int &depth = depths()[db_.connectionName()];
-    --depth;
-    if (outer_ && !done_) {
+    GuardState &state = guardStates()[db_.connectionName()];
+    --state.depth;
+    if (done_)
+        return;
+    if (outer_) {
         QSqlQuery rollback(db_);
         rollback.exec(QStringLiteral("ROLLBACK"));
+        state.failed = false;
+    } else {
+        // A step that refused or failed after writing part of its rows: what it wrote must not
+        // be committed by its caller.
+        state.failed = true;
     }
 }
 
 void Transaction::commit() {
     if (done_)
         return;
-    done_ = true;
+    if (guardStates().value(db_.connectionName()).failed)
+        throw notCommitted();
     if (outer_)
         exec(db_, QStringLiteral("COMMIT"));
+    done_ = true;
 }
 
 QString dateTimeText(const QDateTime &moment) {

@@ -17,8 +17,15 @@ namespace kavrano::db {
 // A failed statement or connection; the text is the database's own message.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit Error(const QString &message, const QString &statement = QString())
+        : std::runtime_error(message.toStdString()), statement_(statement) {}
     QString message() const { return QString::fromStdString(what()); }
+    // The statement that failed, as the code wrote it: its values are bound, so none of them
+    // is in it. Empty when no statement was run (a connection, a guard).
+    QString statement() const { return statement_; }
+
+private:
+    QString statement_;
 };
 
 using Binds = QVariantMap; // named placeholder (without ':') -> value
@@ -46,9 +53,11 @@ qint64 insertReturningKey(const QSqlDatabase &db, const QString &insertSql,
 // with respect to other terminals. Table and column come from code, never from input.
 qint64 nextCounter(const QSqlDatabase &db, const QString &table, const QString &column);
 
-// One transaction: all rows or none. Nested guards join the outer transaction. On SQLite
-// the writer lock is taken at the start (BEGIN IMMEDIATE), so two terminals never deadlock
-// on the upgrade from reader to writer.
+// One transaction: all rows or none. Nested guards join the outer transaction; a nested guard
+// that ends without commit (a step that refused or failed after writing) dooms it, so that the
+// outer commit() throws Error and rolls back. A guard counts as committed only once the COMMIT
+// succeeded. On SQLite the writer lock is taken at the start (BEGIN IMMEDIATE), so two
+// terminals never deadlock on the upgrade from reader to writer.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase &db);

@@ -5,6 +5,7 @@
 #include "billing/yazarkasa_frm.h"
 #include "common/database.h"
 #include "common/printer_port.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 #include "payment/foreign_cash.h"
@@ -75,15 +76,14 @@ void ScreenPayQuestions::report(const QString &message) {
 
 bool payOnScreen(Session &session, const PayRequest &request, QWidget *parent) {
     ScreenPayQuestions questions(session, parent);
-    try {
+    bool settled = false;
+    guarded(parent, [&] {
         const Outcome<Settled> outcome = pay(session, request, questions);
         if (!outcome.ok() && !silent(*outcome.refusal))
             TaskDialog::ask(*outcome.refusal, parent);
-        return outcome.ok();
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), parent);
-        return false;
-    }
+        settled = outcome.ok();
+    });
+    return settled;
 }
 
 Settlement settlementOf(const TableBill &bill, const QString &accountField) {
@@ -276,7 +276,7 @@ void hesap_frm::saveExchangeForm() {
         TaskDialog::ask(*refusal, this);
         return;
     }
-    try {
+    guarded(this, [&] {
         const QDateTime now = QDateTime::currentDateTime();
         const Outcome<bool> saved =
             saveExchange(session_.db(), form, session_.cashier(), now.date(), now);
@@ -286,11 +286,7 @@ void hesap_frm::saveExchangeForm() {
         }
         currency_->setCurrentIndex(0);
         quantity_->clear();
-    } catch (const db::Error &e) {
-        TaskDialog::showError(e.message(), this);
-    } catch (const DecimalError &e) {
-        TaskDialog::showError(QString::fromStdString(e.what()), this);
-    }
+    });
 }
 
 void hesap_frm::reject() {

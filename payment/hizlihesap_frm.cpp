@@ -1,6 +1,7 @@
 #include "payment/hizlihesap_frm.h"
 
 #include "common/database.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 #include "payment/hesap_frm.h"
@@ -52,12 +53,9 @@ bool hizlihesap_frm::payWithButton(Session &session, const QString &accountField
     if (!openingPasses(session, Opener::PaymentButton, parent, bill, hall))
         return false;
     QString type;
-    try {
-        type = readTerminalPayment(session.db(), session.terminal()).buttonType;
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), parent);
+    if (!guarded(parent,
+                 [&] { type = readTerminalPayment(session.db(), session.terminal()).buttonType; }))
         return false;
-    }
     return payOnScreen(session, {PayKind::Button, settlementOf(bill, accountField), {}, type},
                        parent);
 }

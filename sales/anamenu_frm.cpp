@@ -1,5 +1,6 @@
 #include "sales/anamenu_frm.h"
 
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/order_entry.h"
@@ -292,7 +293,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     logs_ = touchButton(QStringLiteral("Loglar"), syonet_);
     logs_->setObjectName(QStringLiteral("AdvGlowButton12"));
     connect(logs_, &QPushButton::clicked, this,
-            [this] { openWithCheck(1903, true, [this] { actions().openLog(); }); });
+            [this] { openWithCheck(prompt::Management, true, [this] { actions().openLog(); }); });
     management->addWidget(logs_, 6, 0, 1, 2);
     yazdirma_ = new QCheckBox(QStringLiteral("Yazdırma"), syonet_);
     yazdirma_->setObjectName(QStringLiteral("yazdirma"));
@@ -361,11 +362,7 @@ MainScreenActions &anamenu_frm::actions() const {
 }
 
 void anamenu_frm::guarded(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), this);
-    }
+    kavrano::guarded(this, action);
 }
 
 void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
@@ -810,13 +807,13 @@ void anamenu_frm::salonlisteSelectItem(QListWidgetItem *item) {
     // A hall with a password is shown only once the password is given.
     const bool password = readHallChecks(session_.db(), hall).password;
     session_.setHall(hall);
-    if (password && !prompt_(998).passed)
+    if (password && !prompt_(prompt::HallPassword).passed)
         session_.setHall(QString());
     masa_yenile();
 }
 
 void anamenu_frm::kitlepcClick() {
-    const PromptAnswer answer = prompt_(5000); // closes only on a cashier's code
+    const PromptAnswer answer = prompt_(prompt::TerminalLock); // closes only on a cashier's code
     kitlepc_->setChecked(false);
     if (answer.passed && !answer.user.isEmpty())
         session_.setCashier(answer.user);
@@ -861,7 +858,7 @@ bool anamenu_frm::eventFilter(QObject *watched, QEvent *event) {
             if (++enterKeys_ == 3) {
                 guarded([this] {
                     // The prompt itself checks the maintenance code.
-                    if (prompt_(3456).passed)
+                    if (prompt_(prompt::Maintenance).passed)
                         actions().openTerminalSettings();
                 });
                 return true;

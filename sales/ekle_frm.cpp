@@ -1,6 +1,7 @@
 #include "sales/ekle_frm.h"
 
 #include "common/database.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/main_screen_data.h"
@@ -308,11 +309,11 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
     left->addWidget(groupTiles_, 2);
     left->addWidget(productTiles_, 5);
     connect(groupTiles_, &TilePager::tileClicked, this,
-            [this](int i) { guarded([this, i] { grupClick(i); }); });
+            [this](int i) { guarded(this, [this, i] { grupClick(i); }); });
     connect(productTiles_, &TilePager::tileClicked, this,
-            [this](int i) { guarded([this, i] { urunClick(i); }); });
+            [this](int i) { guarded(this, [this, i] { urunClick(i); }); });
     connect(productTiles_, &TilePager::tileDoubleClicked, this,
-            [this](int i) { guarded([this, i] { urunDoubleClick(i); }); });
+            [this](int i) { guarded(this, [this, i] { urunDoubleClick(i); }); });
 
     // The actions, below the tiles.
     auto *actions = new QHBoxLayout;
@@ -333,7 +334,7 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
         button->setObjectName(QLatin1String(b.name));
         const auto handler = b.handler;
         connect(button, &QPushButton::clicked, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+                [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); });
         actions->addWidget(button, b.stretch);
     }
     left->addLayout(actions);
@@ -409,9 +410,9 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
     h_kod_->setObjectName(QStringLiteral("h_kod"));
     h_kod_->setPlaceholderText(QStringLiteral("Kod / Barkod"));
     connect(h_kod_, &QLineEdit::textEdited, this,
-            [this] { guarded([this] { h_kodChange(false); }); });
+            [this] { guarded(this, [this] { h_kodChange(false); }); });
     connect(h_kod_, &QLineEdit::returnPressed, this,
-            [this] { guarded([this] { h_kodChange(true); }); });
+            [this] { guarded(this, [this] { h_kodChange(true); }); });
     codeRow->addWidget(barcode);
     codeRow->addWidget(h_kod_, 1);
     right->addLayout(codeRow);
@@ -439,12 +440,13 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
                               unsentPage);
     sonEklenenler_->setObjectName(QStringLiteral("sonEklenenler"));
     connect(sonEklenenler_, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { guarded([this, row] { removeUnsent(row, true); }); });
+            [this](int row, int) { guarded(this, [this, row] { removeUnsent(row, true); }); });
     unsentLayout->addWidget(sonEklenenler_, 1);
     QPushButton *remove = touchButton(QStringLiteral("Sil"), unsentPage, 52);
     remove->setObjectName(QStringLiteral("AdvSmoothToggleButton1"));
-    connect(remove, &QPushButton::clicked, this,
-            [this] { guarded([this] { removeUnsent(sonEklenenler_->currentRow(), false); }); });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { removeUnsent(sonEklenenler_->currentRow(), false); });
+    });
     unsentLayout->addWidget(remove);
     panels_->addTab(unsentPage, QStringLiteral("Son Eklenenler"));
 
@@ -460,14 +462,6 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
     right->addWidget(panels_, 1);
 
     extrasScreen_ = new oz_ekle_frm(session_, prompt_, this);
-}
-
-void ekle_frm::guarded(const std::function<void()> &action) {
-    try {
-        action();
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromUtf8(e.what()), this);
-    }
 }
 
 void ekle_frm::showEvent(QShowEvent *event) {

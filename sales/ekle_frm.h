@@ -129,8 +129,6 @@ private:
     void showPanel(bool extras);
     QList<sales::ExtraOption> tickedExtras() const;
     sales::Portion portion() const;
-    // Runs an action; an error it does not handle ends it and shows the standard error box.
-    void guarded(const std::function<void()> &action);
 
     Session &session_;
     anamenu_frm::Prompt prompt_;

@@ -1,6 +1,7 @@
 #include "sales/mars_frm.h"
 
 #include "common/widgets/background_work.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/fire_course.h"
@@ -31,13 +32,7 @@ mars_frm::mars_frm(Session &session, QString programDir, QWidget *parent)
     btn1_ = touchButton(QStringLiteral("Marş"), this);
     btn1_->setObjectName(QStringLiteral("btn1"));
     btn1_->setStyleSheet(QStringLiteral("QPushButton { background: #c0392b; color: white; }"));
-    connect(btn1_, &QPushButton::clicked, this, [this] {
-        try {
-            btn1Click();
-        } catch (const std::exception &e) {
-            TaskDialog::showError(QString::fromUtf8(e.what()), this);
-        }
-    });
+    connect(btn1_, &QPushButton::clicked, this, [this] { guarded(this, [this] { btn1Click(); }); });
     QPushButton *close = touchButton(QStringLiteral("Kapat"), this);
     close->setObjectName(QStringLiteral("btnKapat"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "sales/oz_ekle_frm.h"
 
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "voids/authorisation.h"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds Kavrano into build/ (or $KAVRANO_BUILD_DIR) with Ninja, on all cores.
 # Target names given as arguments build only those (and what they need); none builds everything.
+# KAVRANO_CMAKE_OPTIONS adds options to the configuration (e.g. -DKAVRANO_SANITIZE=ON).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -10,5 +11,6 @@ targets=()
 if (($# > 0)); then
   targets=(--target "$@")
 fi
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+read -r -a options <<<"${KAVRANO_CMAKE_OPTIONS:-}"
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"

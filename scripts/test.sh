@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test on SQLite and on a throwaway
 # PostgreSQL cluster of its own, which is removed afterwards whatever happens.
-# Exits with the status of ctest.
+# Exits non-zero when a test fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -80,4 +80,17 @@ export KAVRANO_TEST_PG="host=127.0.0.1 port=$port user=postgres"
 export KAVRANO_TEST_PG_RESTART="${as_owner[*]} $pg_bin/pg_ctl restart -D $cluster/data -m fast -w -t 60 -l $cluster/server.log >/dev/null"
 status=0
 ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j2 || status=$?
+
+# The logic tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, on SQLite
+# only, in a build of their own. Screens, the whole program's process test, benchmarks and the
+# service day are left out: they would double the time for little more reach.
+asan_dir=$(realpath -m "${KAVRANO_ASAN_BUILD_DIR:-$root/build-asan}")
+not_logic='(_frm|_screens|sales_anamenu|sales_table_view|main_screen_hooks|error_boundary|app_processes|service_day)'
+KAVRANO_BUILD_DIR=$asan_dir KAVRANO_CMAKE_OPTIONS=-DKAVRANO_SANITIZE=ON "$root/scripts/build.sh" kavranoctl
+mapfile -t logic_tests < <(ctest --test-dir "$asan_dir" -N -E "$not_logic" | sed -n 's/^ *Test *#[0-9]*: //p')
+KAVRANO_BUILD_DIR=$asan_dir KAVRANO_CMAKE_OPTIONS=-DKAVRANO_SANITIZE=ON "$root/scripts/build.sh" "${logic_tests[@]}"
+echo "Running the logic tests under the sanitizers (SQLite only)"
+env -u KAVRANO_TEST_PG -u KAVRANO_TEST_PG_RESTART \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$asan_dir" --output-on-failure --no-tests=error -j2 -E "$not_logic" || status=$?
 exit "$status"

@@ -4,8 +4,6 @@
 #include "common/database.h"
 #include "schema/schema_source.h"
 
-#include <QtDebug>
-
 namespace kavrano {
 
 namespace {
@@ -63,28 +61,9 @@ void writeAuditRow(const QSqlDatabase &db, const AuditPlace &where, const AuditS
               {QStringLiteral("servis"), entry.service.toVariant()}});
 }
 
-bool gunluk(const Session &session, const AuditSlots &entry, const QDateTime &now) {
-    const QSqlDatabase db = session.db();
-    try {
-        // Inside the caller's transaction a failed statement would, on PostgreSQL, void
-        // everything after it; the savepoint confines the failure to the audit row.
-        db::Transaction tx(db);
-        db::exec(db, QStringLiteral("SAVEPOINT gunluk"));
-        bool written = false;
-        try {
-            writeAuditRow(db, {session.hall(), session.table(), session.actingUser()}, entry, now);
-            written = true;
-        } catch (const std::exception &e) {
-            qWarning("Q_bugs row not written (%s): %s", qUtf8Printable(entry.reason), e.what());
-            db::exec(db, QStringLiteral("ROLLBACK TO SAVEPOINT gunluk"));
-        }
-        db::exec(db, QStringLiteral("RELEASE SAVEPOINT gunluk"));
-        tx.commit();
-        return written;
-    } catch (const std::exception &e) {
-        qWarning("Q_bugs row not written (%s): %s", qUtf8Printable(entry.reason), e.what());
-        return false;
-    }
+void gunluk(const Session &session, const AuditSlots &entry, const QDateTime &now) {
+    writeAuditRow(session.db(), {session.hall(), session.table(), session.actingUser()}, entry,
+                  now);
 }
 
 const QList<AuditColumn> &auditLogColumns() {

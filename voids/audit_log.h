@@ -26,9 +26,9 @@ struct AuditSlots {
 
 // Writes one Q_bugs row for the session's hall and table, naming Session::actingUser(),
 // with the table header's total and bill number. Texts longer than their column are cut.
-// Never throws: a failure is reported by qWarning and the result false, and inside the
-// caller's transaction it leaves that transaction usable.
-bool gunluk(const Session &session, const AuditSlots &entry,
+// The row belongs to the action that writes it: it throws db::Error when the row cannot be
+// written, so that the action's transaction rolls back and the operator is told.
+void gunluk(const Session &session, const AuditSlots &entry,
             const QDateTime &now = QDateTime::currentDateTime());
 
 // Where a row goes and whom it names, for an action that carries these itself.

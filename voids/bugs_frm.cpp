@@ -2,8 +2,8 @@
 
 #include "common/decimal.h"
 #include "common/turkish_text.h"
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
-#include "common/widgets/task_dialog.h"
 #include "voids/audit_log.h"
 
 #include <QAction>
@@ -199,12 +199,8 @@ void bugs_frm::showEvent(QShowEvent *event) {
 
 void bugs_frm::load(std::optional<QDate> day) {
     QList<QVariantList> read;
-    try {
-        read = readAuditLog(db_, day);
-    } catch (const std::exception &e) {
-        TaskDialog::showError(QString::fromStdString(e.what()), this);
+    if (!guarded(this, [&] { read = readAuditLog(db_, day); }))
         return;
-    }
     const QList<AuditColumn> &columns = auditLogColumns();
     rows_->removeRows(0, rows_->rowCount());
     for (const QVariantList &row : read) {

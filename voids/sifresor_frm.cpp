@@ -1,7 +1,7 @@
 #include "voids/sifresor_frm.h"
 
+#include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
-#include "common/widgets/task_dialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,11 +78,11 @@ sifresor_frm::sifresor_frm(Session &session, const QString &maintenanceCode, QWi
     entry_->setFont(entryFont);
     entry_->installEventFilter(new EntryKeys(this, [this](QKeyEvent *key) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            guarded([this] { return prompt_.confirm(); });
+            step([this] { return prompt_.confirm(); });
         else if (key->key() == Qt::Key_Backspace)
-            guarded([this] { return prompt_.backspace(); });
+            step([this] { return prompt_.backspace(); });
         else
-            guarded([this, text = key->text()] { return prompt_.press(text); });
+            step([this, text = key->text()] { return prompt_.press(text); });
     }));
 
     QPushButton *confirmKey =
@@ -92,17 +92,17 @@ sifresor_frm::sifresor_frm(Session &session, const QString &maintenanceCode, QWi
     for (QPushButton *b : keypad_->findChildren<QPushButton *>())
         b->setAutoDefault(false); // Enter belongs to the entry
     connect(keypad_, &Keypad::keyPressed, this,
-            [this](const QString &key) { guarded([this, key] { return prompt_.press(key); }); });
+            [this](const QString &key) { step([this, key] { return prompt_.press(key); }); });
     connect(keypad_, &Keypad::backspacePressed, this,
-            [this] { guarded([this] { return prompt_.backspace(); }); });
+            [this] { step([this] { return prompt_.backspace(); }); });
     connect(keypad_, &Keypad::clearPressed, this, [this] {
         prompt_.clear();
         refresh();
     });
     connect(confirmKey, &QPushButton::clicked, this,
-            [this] { guarded([this] { return prompt_.confirm(); }); });
+            [this] { step([this] { return prompt_.confirm(); }); });
     connect(closeKey, &QPushButton::clicked, this,
-            [this] { guarded([this] { return prompt_.close(); }); });
+            [this] { step([this] { return prompt_.close(); }); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title_);
@@ -130,17 +130,15 @@ PromptOutcome sifresor_frm::ask(Session &session, int mode, QWidget *parent,
 }
 
 void sifresor_frm::reject() {
-    guarded([this] { return prompt_.close(); });
+    step([this] { return prompt_.close(); });
 }
 
-void sifresor_frm::guarded(const std::function<PromptOutcome()> &step) {
-    try {
-        apply(step());
-    } catch (const std::exception &e) {
-        // The check could not be made; the prompt stays open for another try.
-        refresh();
-        TaskDialog::showError(QString::fromStdString(e.what()), this);
-    }
+void sifresor_frm::step(const std::function<PromptOutcome()> &keyStep) {
+    PromptOutcome outcome;
+    if (guarded(this, [&] { outcome = keyStep(); }))
+        apply(outcome);
+    else
+        refresh(); // the check could not be made; the prompt stays open for another try
 }
 
 void sifresor_frm::apply(const PromptOutcome &result) {

@@ -40,7 +40,8 @@ public slots:
 
 private:
     void apply(const PromptOutcome &result);
-    void guarded(const std::function<PromptOutcome()> &step);
+    // Runs one step of the prompt and shows its result; a failure leaves the prompt open.
+    void step(const std::function<PromptOutcome()> &keyStep);
     void refresh();
 
     AuthorisationPrompt prompt_;

@@ -3,6 +3,7 @@
 #include "tests/fixtures/scratch_database.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kavrano;
@@ -13,6 +14,7 @@ class DataModuleTest : public QObject {
 private slots:
     void connectsBothDatabases_data() { test::addEngineRows(); }
     void connectsBothDatabases();
+    void missingConnectionFile();
 };
 
 void DataModuleTest::connectsBothDatabases() {
@@ -45,6 +47,21 @@ void DataModuleTest::connectsBothDatabases() {
     }
     module.close();
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("data")));
+}
+
+// Start-up failures reach every boundary that catches std::exception, with the operator's text.
+void DataModuleTest::missingConnectionFile() {
+    QTemporaryDir empty;
+    try {
+        app::dravo_data_frm module(empty.path());
+        QFAIL("started without ayar.INI");
+    } catch (const std::exception &e) {
+        const auto *startup = dynamic_cast<const app::StartupError *>(&e);
+        QVERIFY(startup);
+        QCOMPARE(startup->kind, app::StartupError::MissingConnectionFile);
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("File ayar.INI  BULUNAMADI"));
+        QCOMPARE(startup->message, QString::fromUtf8(e.what()));
+    }
 }
 
 QTEST_GUILESS_MAIN(DataModuleTest)

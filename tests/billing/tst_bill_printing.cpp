@@ -219,7 +219,8 @@ void BillPrintingTest::refusals_data() {
     QTest::addColumn<bool>("numbered");
     const QString warning = QStringLiteral("D İ K K A T . . .");
     for (Engine engine : test::engines()) {
-        const char *name = qPrintable(db::engineName(engine));
+        const QByteArray engineText = db::engineName(engine).toUtf8();
+        const char *name = engineText.constData(); // outlives the rows that use it
         QTest::addRow("%s: negative line", name) << engine << "negative line"
                                                  << "D I K K A T"
                                                  << "FIYAT GIRISI YAPINIZ" << false;
@@ -488,7 +489,8 @@ void BillPrintingTest::billCommand_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     for (Engine engine : test::engines()) {
-        const char *name = qPrintable(db::engineName(engine));
+        const QByteArray engineText = db::engineName(engine).toUtf8();
+        const char *name = engineText.constData(); // outlives the rows that use it
         QTest::addRow("%s: printed", name) << engine << "" << 0 << QString();
         QTest::addRow("%s: refused", name)
             << engine << "negative line" << 1 << QStringLiteral("FIYAT GIRISI YAPINIZ");

@@ -83,6 +83,22 @@ struct Restaurant {
             names << q.value(0).toString();
         return names;
     }
+    // The table of the charge actions: 45.50 of lines at 10 % discount, bill 41 printed, the
+    // discount granted by Garson Elif; table 6 beside it.
+    void addChargedTable() {
+        addHall({});
+        addHeader(table, {{QStringLiteral("indpercent"), QStringLiteral("10")},
+                          {QStringLiteral("Adsno"), 41},
+                          {QStringLiteral("adisyaz"), true}});
+        addHeader(QStringLiteral("6"), {});
+        addLines(table, {QStringLiteral("45.50")});
+        for (const QString &masa : {table, QStringLiteral("6")})
+            db::insertRow(db(), QStringLiteral("Q_disc_mdy"),
+                          {{QStringLiteral("waiter"), QStringLiteral("Garson Elif")},
+                           {QStringLiteral("hall_name"), hall},
+                           {QStringLiteral("masa"), masa}});
+        servis_auto(db(), hall, table);
+    }
     int auditRows() const {
         return db::scalar(db(), QStringLiteral("SELECT count(*) FROM Q_bugs")).toInt();
     }
@@ -121,6 +137,8 @@ private slots:
     void recomputation();
     void chargeActions_data();
     void chargeActions();
+    void auditRowBelongsToTheCharge_data();
+    void auditRowBelongsToTheCharge();
     void covers_data();
     void covers();
     void tableWithoutLines_data() { test::addEngineRows(); }
@@ -308,18 +326,7 @@ void BillTotalsTest::chargeActions() {
     QFETCH(QStringList, audit);
     QFETCH(QStringList, grants);
     Restaurant r(engine);
-    r.addHall({});
-    r.addHeader(table, {{QStringLiteral("indpercent"), QStringLiteral("10")},
-                        {QStringLiteral("Adsno"), 41},
-                        {QStringLiteral("adisyaz"), true}});
-    r.addHeader(QStringLiteral("6"), {});
-    r.addLines(table, {QStringLiteral("45.50")});
-    for (const QString &masa : {table, QStringLiteral("6")})
-        db::insertRow(r.db(), QStringLiteral("Q_disc_mdy"),
-                      {{QStringLiteral("waiter"), QStringLiteral("Garson Elif")},
-                       {QStringLiteral("hall_name"), hall},
-                       {QStringLiteral("masa"), masa}});
-    servis_auto(r.db(), hall, table);
+    r.addChargedTable();
 
     Session session(r.db(), QStringLiteral("T1"));
     session.setCashier(QStringLiteral("Kasiyer Ayşe"));
@@ -356,6 +363,53 @@ void BillTotalsTest::chargeActions() {
 
     QCOMPARE(r.grants(table), grants);
     QCOMPARE(r.grants(QStringLiteral("6")), QStringList{QStringLiteral("Garson Elif")});
+}
+
+void BillTotalsTest::auditRowBelongsToTheCharge_data() {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<Charge>("charge");
+    QTest::addColumn<QString>("value");
+    for (Engine engine : test::engines()) {
+        const QByteArray e = db::engineName(engine).toUtf8();
+        QTest::addRow("%s: discount amount", e.constData())
+            << engine << Charge::DiscountAmount << "10";
+        QTest::addRow("%s: discount removed", e.constData())
+            << engine << Charge::DiscountPercent << "0";
+        QTest::addRow("%s: service amount", e.constData())
+            << engine << Charge::ServiceAmount << "7.25";
+    }
+}
+
+// A charge whose audit row cannot be written changes nothing and tells why.
+void BillTotalsTest::auditRowBelongsToTheCharge() {
+    QFETCH(Engine, engine);
+    QFETCH(Charge, charge);
+    QFETCH(QString, value);
+    Restaurant r(engine);
+    r.addChargedTable();
+    db::exec(r.db(), QStringLiteral("ALTER TABLE Q_bugs RENAME TO Q_bugs_gone"));
+    const auto snapshot = [&r] {
+        const QSqlQuery h = r.header();
+        QStringList figures;
+        for (const char *column : {"manindyuz", "indpercent", "indtotal", "manser", "servpercent",
+                                   "servtotal", "subtotal", "adisyaz"})
+            figures << h.value(QLatin1String(column)).toString();
+        return figures + r.grants(table);
+    };
+    const QStringList before = snapshot();
+
+    Session session(r.db(), QStringLiteral("T1"));
+    session.setCashier(QStringLiteral("Kasiyer Ayşe"));
+    session.setHall(hall);
+    session.setTable(table);
+    try {
+        applyCharge(session, charge, *Decimal::fromString(value), now);
+        QFAIL("the charge went through without its audit row");
+    } catch (const db::Error &e) {
+        QVERIFY2(e.message().contains(QLatin1String("q_bugs"), Qt::CaseInsensitive),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(snapshot(), before);
 }
 
 void BillTotalsTest::covers_data() {

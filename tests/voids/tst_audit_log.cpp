@@ -3,7 +3,6 @@
 #include "tests/voids/voids_fixture.h"
 #include "voids/audit_log.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace kavrano;
@@ -14,8 +13,8 @@ class AuditLogTest : public QObject {
 private slots:
     void rows_data();
     void rows();
-    void failureLeavesTheActionGoing_data() { test::addEngineRows(); }
-    void failureLeavesTheActionGoing();
+    void failureFailsTheAction_data() { test::addEngineRows(); }
+    void failureFailsTheAction();
 };
 
 void AuditLogTest::rows_data() {
@@ -87,10 +86,10 @@ void AuditLogTest::rows() {
         std::optional<AuthorisedAction> action;
         if (!authoriser.isEmpty())
             action.emplace(session, authoriser);
-        QVERIFY(gunluk(session, entry, now));
+        gunluk(session, entry, now);
     }
     // The next row of an action nobody authorised names the operator again.
-    QVERIFY(gunluk(session, AuditSlots{QStringLiteral("Adisyon Yaz"), {}, {}, {}, {}, {}}, now));
+    gunluk(session, AuditSlots{QStringLiteral("Adisyon Yaz"), {}, {}, {}, {}, {}}, now);
 
     QSqlQuery q = db::exec(db, QStringLiteral("SELECT GUN, ZAMAN, garson, username, sebep, "
                                               "URUN_ADI, ADET, hall_name, masa, total, adisyon, "
@@ -121,7 +120,7 @@ void AuditLogTest::rows() {
     QCOMPARE(q.value(5).toString(), QString());
 }
 
-void AuditLogTest::failureLeavesTheActionGoing() {
+void AuditLogTest::failureFailsTheAction() {
     QFETCH(Engine, engine);
     test::ScratchDatabase scratch(engine);
     const QSqlDatabase db = scratch.db();
@@ -130,25 +129,16 @@ void AuditLogTest::failureLeavesTheActionGoing() {
     Session session(db, QStringLiteral("TERM"));
     session.setHall(QStringLiteral("SALON"));
     session.setTable(QStringLiteral("5"));
-
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^Q_bugs row not written")));
     {
         db::Transaction tx(db);
         db::exec(db, QStringLiteral("UPDATE Q_master_table SET waiter = 'Garson Elif' "
                                     "WHERE hall_name = 'SALON'"));
-        QVERIFY(!gunluk(session, AuditSlots{QStringLiteral("Servis"), {}, {}, {}, {}, {}}));
-        db::exec(db, QStringLiteral("UPDATE Q_master_table SET pax = 2 WHERE hall_name = 'SALON'"));
-        tx.commit();
+        QVERIFY_THROWS_EXCEPTION(
+            db::Error, gunluk(session, AuditSlots{QStringLiteral("Servis"), {}, {}, {}, {}, {}}));
     }
-    QCOMPARE(db::scalar(db, QStringLiteral("SELECT waiter FROM Q_master_table "
-                                           "WHERE hall_name = 'SALON'"))
-                 .toString(),
-             QStringLiteral("Garson Elif"));
-    QCOMPARE(db::scalar(db, QStringLiteral("SELECT pax FROM Q_master_table WHERE hall_name = "
-                                           "'SALON'"))
-                 .toInt(),
-             2);
+    QVERIFY(db::scalar(db, QStringLiteral("SELECT waiter FROM Q_master_table "
+                                          "WHERE hall_name = 'SALON'"))
+                .toString() != QStringLiteral("Garson Elif"));
 }
 
 QTEST_GUILESS_MAIN(AuditLogTest)

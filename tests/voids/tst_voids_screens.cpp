@@ -144,7 +144,7 @@ void VoidsScreensTest::logViewer() {
         entry.reason = QString::fromUtf8(reason);
         entry.product = QString::fromUtf8(product);
         entry.quantity = *Decimal::fromString(QString::fromLatin1(quantity));
-        QVERIFY(gunluk(session, entry, when));
+        gunluk(session, entry, when);
     };
     write("Fiyat Değişim", "Kola", "5", yesterday);
     write("U.Trans", "Şiş Köfte", "2", today);
