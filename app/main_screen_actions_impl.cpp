@@ -11,6 +11,7 @@
 #include "billing/paced_print.h"
 #include "billing/page_layouts.h"
 #include "billing/yazarkasa_frm.h"
+#include "common/private_files.h"
 #include "common/widgets/background_work.h"
 #include "common/widgets/task_dialog.h"
 #include "payment/hesap_frm.h"

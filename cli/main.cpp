@@ -1,6 +1,7 @@
 // kavranoctl: the system's command line for installers, automation and tests.
 #include "app/terminal_id.h"
 #include "cli/cli_context.h"
+#include "common/database.h"
 #include "common/driver_messages.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,9 @@ int main(int argc, char *argv[]) {
             return Usage;
         } catch (const RefusalError &e) {
             return Context::refuse(e.refusal);
+        } catch (const db::BusyError &e) { // another terminal holds the table: try again
+            Context::printError(e.message());
+            return Refused;
         } catch (const std::exception &e) { // start-up, database, printer and other failures
             Context::printError(QString::fromUtf8(e.what()));
             return Failure;

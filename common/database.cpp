@@ -23,6 +23,19 @@ quint64 statementCount() {
     return statements.load(std::memory_order_relaxed);
 }
 
+BusyError::BusyError(const QString &statement)
+    : Error(QStringLiteral("Masa başka bir terminalde kullanılıyor; biraz sonra yeniden deneyin."),
+            statement) {}
+
+// A lock wait that ran out: PostgreSQL's lock_not_available (lock_timeout), SQLite's busy or
+// locked database (busy timeout).
+[[noreturn]] static void fail(const QSqlQuery &query, const QString &sql) {
+    const QString code = query.lastError().nativeErrorCode();
+    if (code == QLatin1String("55P03") || code == QLatin1String("5") || code == QLatin1String("6"))
+        throw BusyError(sql);
+    throw Error(errorText(query.lastError()), sql);
+}
+
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const Binds &binds) {
     statements.fetch_add(1, std::memory_order_relaxed);
     QSqlQuery query(db);
@@ -31,15 +44,15 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const Binds &binds) {
     // Statements without values run directly: PostgreSQL cannot prepare DDL or BEGIN.
     if (binds.isEmpty()) {
         if (!query.exec(sql))
-            throw Error(errorText(query.lastError()), sql);
+            fail(query, sql);
         return query;
     }
     if (!query.prepare(sql))
-        throw Error(errorText(query.lastError()), sql);
+        fail(query, sql);
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!query.exec())
-        throw Error(errorText(query.lastError()), sql);
+        fail(query, sql);
     return query;
 }
 
@@ -178,6 +191,7 @@ void applyConnectionSettings(const QSqlDatabase &db) {
     } else {
         // Notices ("view does not exist, skipping") are not for the operator's terminal.
         exec(db, QStringLiteral("SET client_min_messages TO warning"));
+        exec(db, QStringLiteral("SET lock_timeout = %1").arg(LockWaitMilliseconds));
     }
 }
 
@@ -202,7 +216,7 @@ QSqlDatabase open(const ConnectionSpec &target, const QString &connectionName) {
             options += QLatin1Char(';') + target.options;
         db.setConnectOptions(options);
     } else {
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitMilliseconds));
     }
     if (!db.open())
         throw Error(errorText(db.lastError()));

@@ -28,6 +28,16 @@ private:
     QString statement_;
 };
 
+// The rows an action needs are held by another terminal for longer than a lock may be waited
+// for (LockWait): the operator is told the table is busy and may try again.
+class BusyError : public Error {
+public:
+    explicit BusyError(const QString &statement);
+};
+
+// How long a statement waits for rows another transaction holds, on both engines.
+inline constexpr int LockWaitMilliseconds = 10000;
+
 using Binds = QVariantMap; // named placeholder (without ':') -> value
 
 // Prepares, binds and runs a statement; throws Error when any step fails. Numbers come

@@ -129,7 +129,7 @@ BillData dirtyFixture() {
     for (QString *text : {&b.caption1, &b.caption2, &b.hall, &b.table, &b.tableCaption, &b.waiter,
                           &b.cashier, &b.account, &b.registerTable, &b.paymentText})
         *text = dirty(*text);
-    for (BillLine &line : b.lines)
+    for (PrintedLine &line : b.lines)
         line.product = dirty(line.product);
     b.customer->name = dirty(b.customer->name);
     b.customer->phone = dirty(b.customer->phone);

@@ -38,6 +38,8 @@ private slots:
     void failedCommitRollsBack();
     void errorNamesStatement_data();
     void errorNamesStatement();
+    void lockWaitIsBusy_data() { test::addEngineRows(); }
+    void lockWaitIsBusy();
 
 private:
     static void createTables(const QSqlDatabase &db);
@@ -148,6 +150,36 @@ void DatabaseTest::errorNamesStatement() {
         QCOMPARE(e.statement(), sql);
         QVERIFY(!e.message().isEmpty());
     }
+}
+
+// A row another connection holds past the lock wait gives BusyError, not the driver's text; the
+// wait itself is shortened here, after checking the connection's own.
+void DatabaseTest::lockWaitIsBusy() {
+    QFETCH(Engine, engine);
+    test::ScratchDatabase scratch(engine, false);
+    const QSqlDatabase holder = scratch.db();
+    createTables(holder);
+    const QSqlDatabase waiter = scratch.openAnother(QStringLiteral("waiter"));
+    if (engine == Engine::PostgreSQL) {
+        QCOMPARE(db::scalar(waiter, QStringLiteral("SHOW lock_timeout")).toString(),
+                 QStringLiteral("10s"));
+        db::exec(waiter, QStringLiteral("SET lock_timeout = 200"));
+    } else {
+        db::exec(waiter, QStringLiteral("PRAGMA busy_timeout = 200"));
+    }
+    db::Transaction held(holder);
+    db::exec(holder, QStringLiteral("SELECT id FROM tx_parent WHERE id = 1") +
+                         db::lockClause(holder));
+    bool busy = false;
+    try {
+        db::Transaction tx(waiter);
+        db::exec(waiter, QStringLiteral("SELECT id FROM tx_parent WHERE id = 1") +
+                             db::lockClause(waiter));
+        tx.commit();
+    } catch (const db::BusyError &e) {
+        busy = e.message().startsWith(QStringLiteral("Masa başka bir terminalde kullanılıyor"));
+    }
+    QVERIFY(busy);
 }
 
 QTEST_GUILESS_MAIN(DatabaseTest)
