@@ -85,7 +85,7 @@ ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j2 || status
 # only, in a build of their own. Screens, the whole program's process test, benchmarks and the
 # service day are left out: they would double the time for little more reach.
 asan_dir=$(realpath -m "${KAVRANO_ASAN_BUILD_DIR:-$root/build-asan}")
-not_logic='(_frm|_screens|sales_anamenu|sales_table_view|main_screen_hooks|error_boundary|app_processes|service_day)'
+not_logic='(_frm|_screens|sales_anamenu|sales_table_view|main_screen_actions|error_boundary|app_processes|service_day)'
 KAVRANO_BUILD_DIR=$asan_dir KAVRANO_CMAKE_OPTIONS=-DKAVRANO_SANITIZE=ON "$root/scripts/build.sh" kavranoctl
 mapfile -t logic_tests < <(ctest --test-dir "$asan_dir" -N -E "$not_logic" | sed -n 's/^ *Test *#[0-9]*: //p')
 KAVRANO_BUILD_DIR=$asan_dir KAVRANO_CMAKE_OPTIONS=-DKAVRANO_SANITIZE=ON "$root/scripts/build.sh" "${logic_tests[@]}"

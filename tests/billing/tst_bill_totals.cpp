@@ -662,6 +662,15 @@ void BillTotalsTest::verbs_data() {
             << engine << QStringList{"covers", "SALON", "5", "4"} << 0 << QString() << "160";
         QTest::addRow("%s: half a cover", e.constData())
             << engine << QStringList{"covers", "SALON", "5", "1.5"} << 2 << QString() << "100";
+        // Beyond what every engine stores exactly: refused with the range, never a failure.
+        QTest::addRow("%s: covers out of range", e.constData())
+            << engine << QStringList{"covers", "SALON", "5", "1000000000000000000"} << 1
+            << "Kuver çok büyük: Kuver 1 ile 9999 arasında olmalı"
+            << "100";
+        QTest::addRow("%s: a service amount out of range", e.constData())
+            << engine << QStringList{"service", "SALON", "5", "--amount", "1e30"} << 1
+            << "Tutar çok büyük: Tutar 0 ile 999999999999.9999 arasında olmalı"
+            << "100";
         QTest::addRow("%s: both a percentage and an amount", e.constData())
             << engine << QStringList{"discount", "SALON", "5",      "--percent", "5",
                                      "--amount", "5",     "--auth", "1111"}

@@ -283,6 +283,14 @@ void TestFiscalRegister::buyer() {
     for (const QString &row : f.requestRows())
         buyers << row.section(QLatin1Char('|'), 5, 7);
     QCOMPARE(buyers, buyer.isEmpty() ? QSet<QString>() : QSet<QString>{buyer});
+
+    // Without a screen to ask, a walk-in over the limit is told what is missing.
+    if (asksTaxNumber && typed.trimmed().isEmpty()) {
+        const FiscalResult ended = runFiscalExchange(f.db(), request, FiscalAnswers{true, typed});
+        QVERIFY(!ended.registered());
+        QVERIFY(ended.message);
+        QCOMPARE(ended.message->text(), taxNumberNeeded().text());
+    }
 }
 
 enum class RegisterSetup { Missing, Unusable, ProductWithoutDepartment };

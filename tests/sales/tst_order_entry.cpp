@@ -478,6 +478,13 @@ void OrderEntryTest::codeEntry() {
     QCOMPARE(val(one(db, QStringLiteral("SELECT adet FROM Q_master_delete WHERE sil = :s"),
                      {{QStringLiteral("s"), added.batch}})),
              dec("1.5"));
+
+    // A scale that weighed nothing adds nothing, as a quantity of 0 typed is refused.
+    const Outcome<AddResult> weightless =
+        addByQuickCode(db, hall, table, two[0].item, Decimal(), QString(), now);
+    QVERIFY(!weightless.ok());
+    QVERIFY(weightless.refusal->text().startsWith(QStringLiteral("Miktar çok küçük")));
+    QCOMPARE(headerValue(db, "subtotal"), dec("37.5"));
 }
 
 void OrderEntryTest::removeUnsent_data() {
