@@ -292,7 +292,8 @@ void PayFlowTest::printedTotalIsPayable_data() {
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<QStringList>("cash"); // the cash rows as posted
     for (Engine engine : engines()) {
-        const char *name = qPrintable(db::engineName(engine));
+        const QByteArray engineName = db::engineName(engine).toUtf8();
+        const char *name = engineName.constData();
         // A due of 43.305 prints as 43.31.
         QTest::addRow("%s: the printed total", name)
             << engine << "NAKIT=43.31" << "" << QStringList{"NAKIT|43.305"};
