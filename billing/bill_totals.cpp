@@ -3,6 +3,7 @@
 #include "common/figure_range.h"
 #include "common/hall_settings.h"
 
+#include "sales/main_screen_data.h"
 #include "sales/table_header.h"
 
 #include "billing/amount_keypad.h"
@@ -299,14 +300,6 @@ void servis_auto(const QSqlDatabase &db, const QString &hall, const QString &tab
 
 void servis_auto2(const QSqlDatabase &db, const QString &hall, const QString &table) {
     recompute(db, hall, table, true);
-}
-
-bool tableHasLines(const QSqlDatabase &db, const QString &hall, const QString &table) {
-    return db::scalar(db,
-                      QStringLiteral("SELECT 1 FROM Q_master_detay WHERE hall_name = :h AND "
-                                     "masa = :m LIMIT 1"),
-                      key(hall, table))
-        .isValid();
 }
 
 ChargeResult setDiscountAmount(const Session &session, Decimal value, const QDateTime &now) {

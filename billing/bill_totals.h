@@ -42,10 +42,6 @@ void servis_auto(const QSqlDatabase &db, const QString &hall, const QString &tab
 // leaving the table's old figures in place.
 void servis_auto2(const QSqlDatabase &db, const QString &hall, const QString &table);
 
-// Whether the table has order lines; the charge actions of the main screen do nothing on a
-// table without any.
-bool tableHasLines(const QSqlDatabase &db, const QString &hall, const QString &table);
-
 enum class ChargeResult {
     Done,
     NoTable, // no header row for the session's table

@@ -4,6 +4,7 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
+#include "sales/main_screen_data.h"
 
 #include <QLabel>
 #include <QPushButton>
