@@ -670,9 +670,13 @@ void SettlementTest::twoTerminalsPostOnce() {
         });
     for (std::thread &t : terminals)
         t.join();
-    QStringList both = outcomes[0] + outcomes[1];
-    both.sort();
-    QCOMPARE(both, (QStringList{alreadySettled().text(), QStringLiteral("done")}));
+    // The second finds the table settled, or still claimed by the first.
+    const QStringList both = outcomes[0] + outcomes[1];
+    QCOMPARE(both.count(QStringLiteral("done")), 1);
+    const QString refused = both.value(both.indexOf(QStringLiteral("done")) == 0 ? 1 : 0);
+    QVERIFY2(refused == alreadySettled().text() ||
+                 refused.startsWith(sales::settlingElsewhere(QString()).text()),
+             qPrintable(refused));
     const QSqlDatabase db = f.db();
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM Q_adisyon")), 2);
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM Q_kasa_detay")), 2);
