@@ -6,6 +6,7 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,8 +57,8 @@ carisec_frm::carisec_frm(Session &session, QWidget *parent)
       cards_(cardList(QStringLiteral("kartlar"), this)),
       rooms_(cardList(QStringLiteral("odalar"), this)) {
     setObjectName(QStringLiteral("carisec_frm"));
+    theme::markFullScreen(this);
     setWindowTitle(QStringLiteral("Müşteri Seçimi"));
-    resize(1024, 700);
 
     QFont big = name_->font();
     big.setPointSize(14);

@@ -5,6 +5,7 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -98,8 +99,8 @@ caritanim_frm::caritanim_frm(Session &session, QWidget *parent)
       banks_(new EditableRows(bankColumns(), this)), tabs_(new QTabWidget(this)),
       chart_(new AccountChart(this)), chartKind_(new QComboBox(this)) {
     setObjectName(QStringLiteral("caritanim_frm"));
+    theme::markFullScreen(this);
     setWindowTitle(QStringLiteral("Cari Kartlar"));
-    resize(1200, 760);
 
     tabs_->setObjectName(QStringLiteral("sayfalar"));
     tabs_->addTab(cards_->addPage(QStringLiteral("kartlar"),

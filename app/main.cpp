@@ -9,6 +9,7 @@
 #include "common/session.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
 #include "sales/mars_frm.h"
@@ -45,6 +46,7 @@ static void fillScreen(QWidget &screen) {
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
+    theme::apply(application);
     db::silenceDriverNoise();
     QApplication::setApplicationName(QStringLiteral("Kavrano"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavrano"));

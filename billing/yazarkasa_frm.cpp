@@ -5,6 +5,7 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,6 +122,7 @@ yazarkasa_frm::yazarkasa_frm(QSqlDatabase db, QWidget *parent)
       departments_(new SettingsTable(this, db_)), paymentTypes_(new SettingsTable(this, db_)),
       departmentGrid_(nullptr), paymentGrid_(nullptr) {
     setObjectName(QStringLiteral("yazarkasa_frm"));
+    theme::markFullScreen(this);
     setWindowTitle(Title);
     notify = [this](const Refusal &message) { TaskDialog::ask(message, this); };
 

@@ -8,6 +8,7 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
 #include "payment/foreign_cash.h"
 #include "payment/odenmez_detay_frm.h"
 #include "voids/authorisation.h"
@@ -99,6 +100,7 @@ Settlement settlementOf(const TableBill &bill, const QString &accountField) {
 hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *parent)
     : QDialog(parent), session_(session), accountField_(accountField) {
     setObjectName(QStringLiteral("hesap_frm"));
+    theme::markFullScreen(this);
     setWindowTitle(QStringLiteral("Hesap Ödeme"));
     const QSqlDatabase db = session_.db();
     bill_ = readTableBill(db, session_.hall(), session_.table());

@@ -4,6 +4,7 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
 #include "sales/main_screen_data.h"
 #include "sales/oz_ekle_frm.h"
 #include "voids/authorisation.h"
@@ -284,10 +285,10 @@ void TilePager::showPage(int page) {
 ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent)
     : QDialog(parent), session_(session), prompt_(std::move(prompt)) {
     setObjectName(QStringLiteral("ekle_frm"));
+    theme::markFullScreen(this);
     setWindowTitle(QStringLiteral("Ürün Ekle"));
     setModal(true);
     setStyleSheet(QLatin1String(screenStyle));
-    resize(1280, 800);
     readScale = readSerialScale;
 
     auto *root = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
+#include "common/widgets/theme.h"
 #include "voids/authorisation.h"
 
 #include <QComboBox>
@@ -48,10 +49,10 @@ QCheckBox::indicator:checked, QTableWidget::indicator:checked, QTreeWidget::indi
 oz_ekle_frm::oz_ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent)
     : QDialog(parent), session_(session), prompt_(std::move(prompt)) {
     setObjectName(QStringLiteral("oz_ekle_frm"));
+    theme::markFullScreen(this);
     setWindowTitle(QStringLiteral("Ürün Özellikleri"));
     setModal(true);
     setStyleSheet(QLatin1String(screenStyle));
-    resize(1100, 720);
 
     auto *root = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;

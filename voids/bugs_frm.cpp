@@ -4,6 +4,7 @@
 #include "common/turkish_text.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
+#include "common/widgets/theme.h"
 #include "voids/audit_log.h"
 
 #include <QAction>
@@ -93,8 +94,8 @@ bugs_frm::bugs_frm(QSqlDatabase db, QWidget *parent)
       grid_(new QTableView(this)), footer_(new QTableView(this)), day_(new QDateEdit(this)),
       filterEdit_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("bugs_frm"));
+    theme::markFullScreen(this);
     setWindowTitle(QStringLiteral("Bug's"));
-    resize(1024, 700);
 
     const QList<AuditColumn> &columns = auditLogColumns();
     QStringList captions;

@@ -1,18 +1,68 @@
 #include "common/widgets/keypad.h"
 
 #include <QGridLayout>
-#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace kavrano {
 
+namespace {
+
+// The caption broken at blanks so that no line is wider than `width`; a word wider than
+// that stays whole.
+QString wrapped(const QString &text, const QFontMetrics &metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width || text.contains(QLatin1Char('\n')))
+        return text;
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TouchButton::TouchButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent) {}
+
+QSize TouchButton::minimumSizeHint() const {
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    const QStringList words = text().split(QRegularExpression(QStringLiteral("\\s+")),
+                                           Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        widest = qMax(widest, metrics.horizontalAdvance(word));
+    const int lines = words.size() > 1 ? 2 : 1;
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()
+        ->sizeFromContents(QStyle::CT_PushButton, &option,
+                           QSize(widest, metrics.height() * lines), this)
+        .expandedTo(minimumSize());
+}
+
+void TouchButton::paintEvent(QPaintEvent *) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    option.text = wrapped(option.text, fontMetrics(), room.width() - 4);
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
 QPushButton *touchButton(const QString &caption, QWidget *parent, int minHeight) {
-    auto *button = new QPushButton(caption, parent);
-    button->setMinimumSize(minHeight, minHeight);
+    auto *button = new TouchButton(caption, parent);
+    button->setMinimumSize(48, qMax(48, minHeight));
     button->setFocusPolicy(Qt::NoFocus); // the entry keeps the focus for Enter
-    QFont font = button->font();
-    font.setPointSize(16);
-    font.setBold(true);
-    button->setFont(font);
     return button;
 }
 
@@ -23,6 +73,7 @@ Keypad::Keypad(QWidget *parent) : QWidget(parent), grid_(new QGridLayout(this)) 
         for (int c = 0; c < 3; ++c) {
             const QString caption = QLatin1String(rows[r][c]);
             QPushButton *b = touchButton(caption, this);
+            b->setProperty("key", true);
             b->setObjectName(QStringLiteral("btn_") + caption);
             connect(b, &QPushButton::clicked, this, [this, caption] { emit keyPressed(caption); });
             grid_->addWidget(b, r, c);

@@ -1,10 +1,9 @@
 // A touch keypad: digits, "00", ".", "Sil", back-space, and the caller's action keys.
 #pragma once
 
-#include <QWidget>
+#include <QPushButton>
 
 class QGridLayout;
-class QPushButton;
 
 namespace kavrano {
 
@@ -24,6 +23,18 @@ signals:
 private:
     QGridLayout *grid_;
     int actionColumn_ = 0;
+};
+
+// A touch button whose caption goes onto two lines rather than being cut when the screen
+// is narrow: it shrinks to its widest word.
+class TouchButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TouchButton(const QString &caption, QWidget *parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A big touch button, as every screen uses them.

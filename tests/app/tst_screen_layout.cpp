@@ -1,0 +1,360 @@
+// Every screen drawn on the smallest and the largest terminal we sell, on the demo restaurant
+// with a few tables at work: nothing visible may leave its window or be cut narrower than its
+// text. The pictures are kept in the build folder (screenshots/) for a person to look at.
+#include "accounts/carisec_frm.h"
+#include "accounts/caritanim_frm.h"
+#include "accounts/yenimusteri_frm.h"
+#include "app/login_frm.h"
+#include "billing/indt_frm.h"
+#include "billing/yazarkasa_frm.h"
+#include "common/widgets/notice.h"
+#include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
+#include "payment/hesap_frm.h"
+#include "payment/hizlihesap_frm.h"
+#include "payment/odenmez_detay_frm.h"
+#include "sales/anamenu_frm.h"
+#include "sales/ekle_frm.h"
+#include "sales/mars_frm.h"
+#include "sales/oz_ekle_frm.h"
+#include "schema/demo_restaurant.h"
+#include "tests/fixtures/scratch_database.h"
+#include "tests/sales/main_screen_actions_double.h"
+#include "voids/authorisation.h"
+#include "voids/bugs_frm.h"
+#include "voids/sifresor_frm.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using namespace kavrano;
+
+namespace {
+
+const QString Terminal = QStringLiteral("TERM");
+
+// The demo restaurant with table 3 eating (sent), 7 with an order not yet sent and 5 billed.
+struct Scene {
+    test::ScratchDatabase scratch{db::Engine::SQLite};
+    Session session{scratch.db(), Terminal};
+    test::MainScreenActionsDouble actions;
+    std::unique_ptr<anamenu_frm> main;
+
+    Scene() {
+        QVERIFY(schema::fillDemo(scratch.db(), Terminal).ok());
+        db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t, yonetim = :t"),
+                 {{QStringLiteral("t"), true}});
+        scratch.writeConnectionFile();
+        session.setProgramDir(scratch.dir());
+        QDir(scratch.dir()).mkpath(QStringLiteral("printers"));
+        for (const QStringList &run :
+             {QStringList{"open", "SALON", "3", "--waiter", "2222", "--covers", "2"},
+              {"add", "SALON", "3", "--waiter", "2222", "--product", "2001", "--qty", "2"},
+              {"add", "SALON", "3", "--waiter", "2222", "--product", "1001", "--extra", "Acılı"},
+              {"add", "SALON", "3", "--waiter", "2222", "--product", "5001", "--qty", "3"},
+              {"send", "SALON", "3"},
+              {"open", "SALON", "7", "--waiter", "3333", "--covers", "4"},
+              {"add", "SALON", "7", "--waiter", "3333", "--product", "4002", "--qty", "4"},
+              {"open", "SALON", "5", "--waiter", "2222", "--covers", "2"},
+              {"add", "SALON", "5", "--waiter", "2222", "--product", "2003", "--qty", "2"},
+              {"add", "SALON", "5", "--waiter", "2222", "--product", "6002", "--qty", "2"},
+              {"send", "SALON", "5"},
+              {"bill", "SALON", "5"}})
+            ctl(run);
+    }
+
+    void ctl(const QStringList &arguments) {
+        QProcess process;
+        process.start(QStringLiteral(KAVRANOCTL_BIN),
+                      QStringList{QStringLiteral("--dir"), scratch.dir(),
+                                  QStringLiteral("--terminal"), Terminal} +
+                          arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, qPrintable(arguments.join(QLatin1Char(' ')) + ": " +
+                                                      process.readAllStandardError()));
+    }
+
+    // The main screen at the size of a terminal, on table `table` of the salon.
+    anamenu_frm *mainScreen(QSize size, const QString &table = QStringLiteral("3")) {
+        main = std::make_unique<anamenu_frm>(session, [](int) { return PromptAnswer{}; });
+        main->setActions(actions);
+        main->setGeometry(QRect(QPoint(0, 0), size));
+        main->show();
+        main->FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+        session.setTable(table);
+        main->masa_yenile();
+        main->timer()->stop();
+        return main.get();
+    }
+};
+
+// What a screen test builds: the window to check, and whether it is a prompt over the main
+// screen (which may be smaller) or a screen of its own (which must take the whole size).
+struct Shown {
+    QWidget *window = nullptr;
+    bool prompt = false;
+    std::shared_ptr<QObject> owner;
+};
+
+using Build = std::function<Shown(Scene &, QSize)>;
+
+template <typename Screen, typename... Args> std::shared_ptr<Screen> make(Args &&...args) {
+    return std::make_shared<Screen>(std::forward<Args>(args)...);
+}
+
+Shown dialog(const std::shared_ptr<QWidget> &screen, bool prompt) {
+    screen->show();
+    return {screen.get(), prompt, screen};
+}
+
+const QMap<QString, Build> &screens() {
+    static const QMap<QString, Build> all{
+        {QStringLiteral("login_frm"),
+         [](Scene &s, QSize size) {
+             auto login = make<app::login_frm>(s.scratch.db(), Terminal, s.scratch.dir());
+             login->setGeometry(QRect(QPoint(0, 0), size));
+             login->show();
+             return Shown{login.get(), false, login};
+         }},
+        {QStringLiteral("anamenu_frm"),
+         [](Scene &s, QSize size) { return Shown{s.mainScreen(size), false, {}}; }},
+        {QStringLiteral("ekle_frm"),
+         [](Scene &s, QSize size) {
+             auto entry = make<ekle_frm>(s.session, anamenu_frm::Prompt{}, s.mainScreen(size));
+             entry->FormShow();
+             return dialog(entry, false);
+         }},
+        {QStringLiteral("oz_ekle_frm"),
+         [](Scene &s, QSize size) {
+             auto extras = make<oz_ekle_frm>(s.session, anamenu_frm::Prompt{}, s.mainScreen(size));
+             extras->prepare(QStringLiteral("ÇORBALAR"), QStringLiteral("1001"));
+             return dialog(extras, false);
+         }},
+        {QStringLiteral("mars_frm"),
+         [](Scene &s, QSize size) {
+             auto fire = make<mars_frm>(s.session, s.scratch.dir(), s.mainScreen(size));
+             fire->FormShow();
+             return dialog(fire, true);
+         }},
+        {QStringLiteral("hesap_frm"),
+         [](Scene &s, QSize size) {
+             QWidget *main = s.mainScreen(size, QStringLiteral("5"));
+             return dialog(make<payment::hesap_frm>(s.session, QString(), main), false);
+         }},
+        {QStringLiteral("hizlihesap_frm"),
+         [](Scene &s, QSize size) {
+             QWidget *main = s.mainScreen(size, QStringLiteral("5"));
+             return dialog(make<payment::hizlihesap_frm>(s.session, QString(), main), true);
+         }},
+        {QStringLiteral("odenmez_detay_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<payment::odenmez_detay_frm>(s.mainScreen(size)), true);
+         }},
+        {QStringLiteral("indt_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<billing::indt_frm>(1, billing::AmountLimits{}, s.mainScreen(size)), true);
+         }},
+        {QStringLiteral("sifresor_frm"),
+         [](Scene &s, QSize size) {
+             auto code = make<sifresor_frm>(s.session, QString(), s.mainScreen(size));
+             code->start(prompt::WaiterCode);
+             return dialog(code, true);
+         }},
+        {QStringLiteral("TaskDialog"),
+         [](Scene &s, QSize size) {
+             return dialog(make<TaskDialog>(Refusal{QStringLiteral("DIKKAT"),
+                                                    QStringLiteral(" Programı Kapatmak İstiyor musunuz ? "),
+                                                    QStringLiteral("Program Kapatılıyor"),
+                                                    QStringLiteral("Devam Etmek İçin Onaylayınız"),
+                                                    {QStringLiteral("Programdan Çıkış"),
+                                                     QStringLiteral("İşlemi İptal Et")}},
+                                             0, 0, s.mainScreen(size)),
+                           true);
+         }},
+        {QStringLiteral("bugs_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<bugs_frm>(s.scratch.db(), s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("yazarkasa_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<billing::yazarkasa_frm>(s.scratch.db(), s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("carisec_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<accounts::carisec_frm>(s.session, s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("caritanim_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<accounts::caritanim_frm>(s.session, s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("yenimusteri_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<accounts::yenimusteri_frm>(s.session, s.mainScreen(size)), true);
+         }},
+    };
+    return all;
+}
+
+QString where(const QWidget *w) {
+    QStringList path;
+    for (const QWidget *p = w; p && !p->isWindow(); p = p->parentWidget())
+        path.prepend(p->objectName().isEmpty() ? QLatin1String(p->metaObject()->className())
+                                               : p->objectName());
+    return path.join(QLatin1Char('/'));
+}
+
+// A widget inside a scrolling area may lie outside its window: the area scrolls to it.
+bool scrolls(const QWidget *w, const QWidget *window) {
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()))
+            if (area->viewport() == p)
+                return true;
+    return false;
+}
+
+int textWidth(const QFontMetrics &metrics, const QString &text) {
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+QStringList problems(QWidget *window) {
+    QStringList found;
+    const QRect inside = window->rect().adjusted(-1, -1, 1, 1);
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->isWindow() || scrolls(w, window) ||
+            w->objectName() == QLatin1String("kavranoShade"))
+            continue;
+        const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!inside.contains(box))
+            found << QStringLiteral("%1 leaves the window: %2,%3 %4x%5")
+                         .arg(where(w))
+                         .arg(box.x())
+                         .arg(box.y())
+                         .arg(box.width())
+                         .arg(box.height());
+        if (const auto *button = qobject_cast<QAbstractButton *>(w)) {
+            const QSize least = button->minimumSizeHint();
+            if (!button->text().isEmpty() &&
+                (button->width() < least.width() || button->height() < least.height() - 2))
+                found << QStringLiteral("%1 \"%2\" is cut: %3x%4, needs %5x%6")
+                             .arg(where(w), button->text())
+                             .arg(button->width())
+                             .arg(button->height())
+                             .arg(least.width())
+                             .arg(least.height());
+            if (button->height() < 40 && !qobject_cast<const QCheckBox *>(w))
+                found << QStringLiteral("%1 is too small to touch").arg(where(w));
+        } else if (const auto *label = qobject_cast<QLabel *>(w)) {
+            if (!label->wordWrap() && label->textFormat() != Qt::RichText &&
+                !label->text().isEmpty() && label->pixmap().isNull() &&
+                label->width() < textWidth(label->fontMetrics(), label->text()))
+                found << QStringLiteral("%1 \"%2\" is cut").arg(where(w), label->text());
+        } else if (const auto *edit = qobject_cast<QLineEdit *>(w)) {
+            if (edit->echoMode() == QLineEdit::Normal &&
+                edit->width() < edit->fontMetrics().horizontalAdvance(edit->text()) + 16)
+                found << QStringLiteral("%1 \"%2\" is cut").arg(where(w), edit->text());
+        } else if (const auto *header = qobject_cast<QHeaderView *>(w)) {
+            if (header->orientation() != Qt::Horizontal)
+                continue;
+            for (int i = 0; i < header->count(); ++i) {
+                const QString text =
+                    header->model()->headerData(i, Qt::Horizontal).toString();
+                if (header->isSectionHidden(i) || text.isEmpty())
+                    continue;
+                if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(text) + 8)
+                    found << QStringLiteral("%1: column \"%2\" is cut").arg(where(w), text);
+            }
+        } else if (const auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && !tabs->rect().contains(tabs->tabRect(i)))
+                    found << QStringLiteral("%1: tab \"%2\" is hidden")
+                                 .arg(where(w), tabs->tabText(i));
+        } else if (const auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            if (area->horizontalScrollBar()->isVisible())
+                found << QStringLiteral("%1 scrolls sideways").arg(where(w));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class ScreenLayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        theme::apply(*qApp);
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        scene_ = std::make_unique<Scene>();
+    }
+    void cleanupTestCase() { scene_.reset(); }
+    void fits_data();
+    void fits();
+
+private:
+    std::unique_ptr<Scene> scene_; // built once: the screens only read it
+};
+
+void ScreenLayoutTest::fits_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QSize>("size");
+    for (const QString &name : screens().keys())
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
+            QTest::addRow("%s %dx%d", qPrintable(name), size.width(), size.height())
+                << name << size;
+}
+
+void ScreenLayoutTest::fits() {
+    QFETCH(QString, screen);
+    QFETCH(QSize, size);
+    QVERIFY(scene_);
+    Scene &scene = *scene_;
+    scene.main.reset();
+    const Shown shown = screens().value(screen)(scene, size);
+    QWidget *window = shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(50); // layouts settle, pictures and late sizes come in
+
+    QImage picture;
+    if (scene.main && window != scene.main.get()) {
+        // A screen over the main screen is pictured where the operator sees it.
+        picture = scene.main->grab().toImage();
+        QPainter painter(&picture);
+        painter.drawImage(window->geometry().topLeft() - scene.main->geometry().topLeft(),
+                          window->grab().toImage());
+    } else {
+        picture = window->grab().toImage();
+    }
+    picture.save(QStringLiteral("%1/%2-%3x%4.png")
+                     .arg(QStringLiteral(SCREENSHOT_DIR), screen)
+                     .arg(size.width())
+                     .arg(size.height()));
+
+    if (shown.prompt) {
+        QVERIFY2(window->width() <= size.width() && window->height() <= size.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(window->width()).arg(window->height())));
+    } else {
+        QCOMPARE(window->size(), size);
+    }
+    const QStringList found = problems(window);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+}
+
+QTEST_MAIN(ScreenLayoutTest)
+#include "tst_screen_layout.moc"
