@@ -83,13 +83,17 @@ carisec_frm::carisec_frm(Session &session, QWidget *parent)
     fields->setColumnStretch(1, 2);
     fields->setColumnStretch(3, 1);
 
-    auto *bar = new QHBoxLayout;
+    // The alphabet in two rows: one row of 29 touch keys is wider than a small terminal.
+    auto *bar = new QGridLayout;
     bar->setSpacing(2);
-    for (QChar letter : alphabetBarLetters()) {
-        QPushButton *b = touchButton(QString(letter), this, 36);
+    const QString letters = alphabetBarLetters();
+    const int perRow = int((letters.size() + 1) / 2);
+    for (int i = 0; i < letters.size(); ++i) {
+        const QChar letter = letters.at(i);
+        QPushButton *b = touchButton(QString(letter), this, 48);
         b->setObjectName(QStringLiteral("harf_") + letter);
         connect(b, &QPushButton::clicked, this, [this, letter] { jump(letter); });
-        bar->addWidget(b);
+        bar->addWidget(b, i / perRow, i % perRow);
     }
 
     auto *accountsPage = new QWidget(this);

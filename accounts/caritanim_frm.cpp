@@ -142,8 +142,6 @@ caritanim_frm::caritanim_frm(Session &session, QWidget *parent)
         if (banks_->commit())
             loadBankDetails(row);
     });
-    cards_->view(0)->setColumnWidth(HESADI, 220);
-    cards_->view(1)->setColumnWidth(HESADI, 220);
 
     auto *buttons = new QHBoxLayout;
     const std::tuple<const char *, const char *, void (caritanim_frm::*)()> actions[] = {

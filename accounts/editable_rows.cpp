@@ -238,6 +238,8 @@ QWidget *EditableRows::addPage(const QString &name, const QList<int> &shown,
     p.view->setSortingEnabled(true);
     p.view->sortByColumn(-1, Qt::AscendingOrder); // load order until a column is clicked
     p.view->verticalHeader()->setDefaultSectionSize(44);
+    // Every caption readable: columns are as wide as their caption or their widest value.
+    p.view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     for (int c = 0; c < columns_.size(); ++c)
         p.view->setColumnHidden(c, !shown.contains(c));
     p.view->installEventFilter(this);

@@ -67,6 +67,7 @@ QTableView *settingsGrid(QSqlTableModel *model, const QString &objectName, QWidg
     grid->setObjectName(objectName);
     grid->setModel(model);
     grid->verticalHeader()->setDefaultSectionSize(44);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     return grid;

@@ -2,6 +2,8 @@
 
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
+#include "common/widgets/tab_list.h"
+#include "common/widgets/theme.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/order_entry.h"
 #include "sales/table_map_view.h"
@@ -40,6 +42,8 @@ QTableView *makeGrid(QAbstractItemModel *model, QWidget *parent) {
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     view->verticalHeader()->setDefaultSectionSize(34);
+    // Two lines in sight at the least: the buttons above come first on a small screen.
+    view->setMinimumHeight(84);
     return view;
 }
 
@@ -49,28 +53,41 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     : QWidget(parent), session_(session), prompt_(std::move(prompt)) {
     setObjectName(QStringLiteral("anamenu_frm"));
     setWindowTitle(QStringLiteral("Kavrano"));
-    setStyleSheet(QStringLiteral(
-        "QLineEdit[readOnly=\"true\"] { background: #fffdf6; border: 1px solid #b9b3a4;"
-        " padding: 3px; font-weight: bold; }"
-        "QTabBar::tab { min-height: 36px; min-width: 90px; font-size: 13pt; }"));
-
     auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(6, 6, 6, 6);
+    root->setSpacing(8);
     auto *left = new QVBoxLayout;
     auto *right = new QVBoxLayout;
-    root->addLayout(left, 3);
-    root->addLayout(right, 2);
+    right->setSpacing(4);
+    root->addLayout(left, 11);
+    root->addLayout(right, 9);
+
+    // The halls as large tabs, all in sight.
+    posPanel_ = new QWidget(this);
+    auto *posLayout = new QHBoxLayout(posPanel_);
+    posLayout->setContentsMargins(0, 0, 0, 0);
+    auto *posTitle = new QLabel(QStringLiteral("POS"), posPanel_);
+    theme::setRole(posTitle, theme::Role::Caption);
+    salonliste_ = new TabList(2, 120, 52, posPanel_);
+    salonliste_->setObjectName(QStringLiteral("salonliste"));
+    connect(salonliste_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        guarded([this, item] { salonlisteSelectItem(item); });
+    });
+    posLayout->addWidget(posTitle);
+    posLayout->addWidget(salonliste_, 1);
+    left->addWidget(posPanel_);
 
     // Operator messages above the map.
     auto *messageRow = new QHBoxLayout;
     haberver_ = new QLabel(this);
     haberver_->setObjectName(QStringLiteral("haberver"));
     haberver_->setTextFormat(Qt::RichText);
-    haberver_->setStyleSheet(
-        QStringLiteral("background: #fff3b0; border: 1px solid #d9b600; padding: 6px;"));
+    haberver_->setWordWrap(true);
+    theme::setRole(haberver_, theme::Role::Banner);
     haberverDelete_ = new QToolButton(this);
     haberverDelete_->setObjectName(QStringLiteral("haberverDelete"));
     haberverDelete_->setText(QStringLiteral("✕"));
-    haberverDelete_->setMinimumSize(40, 40);
+    haberverDelete_->setMinimumSize(48, 48);
     connect(haberverDelete_, &QToolButton::clicked, this,
             [this] { guarded([this] { haberverCanDeleteMessage(); }); });
     messageRow->addWidget(haberver_, 1);
@@ -83,6 +100,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidget(map_);
     scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     left->addWidget(scroll, 1);
     // A double tap on an open table goes straight to order entry.
     connect(map_, &TableMapView::tableDoubleClicked, this, [this](const QString &masa) {
@@ -96,73 +115,97 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     connect(map_, &TableMapView::newTableClicked, this,
             [this] { guarded([this] { tableClicked(QString()); }); });
 
-    // The hall list: big items, keys discarded.
-    hallBar_ = new QWidget(this);
-    auto *barLayout = new QHBoxLayout(hallBar_);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    posPanel_ = new QWidget(hallBar_);
-    auto *posLayout = new QVBoxLayout(posPanel_);
-    posLayout->setContentsMargins(0, 0, 0, 0);
-    auto *posTitle = new QLabel(QStringLiteral("POS"), posPanel_);
-    posTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    salonliste_ = new QListWidget(posPanel_);
-    salonliste_->setObjectName(QStringLiteral("salonliste"));
-    salonliste_->setFlow(QListView::LeftToRight);
-    salonliste_->setFixedHeight(70);
-    salonliste_->setSpacing(4);
-    salonliste_->setFocusPolicy(Qt::NoFocus);
-    salonliste_->setStyleSheet(QStringLiteral(
-        "QListWidget::item { min-width: 130px; min-height: 50px; border: 1px solid #8a8578;"
-        " border-radius: 6px; background: #e7e1d2; font-size: 14pt; }"
-        "QListWidget::item:selected { background: #1f3a5f; color: white; }"));
-    connect(salonliste_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        guarded([this, item] { salonlisteSelectItem(item); });
-    });
-    posLayout->addWidget(posTitle);
-    posLayout->addWidget(salonliste_);
-    barLayout->addWidget(posPanel_);
-
-    // Quick-sale cards: one double tap adds the product to the selected table.
-    quickPanel_ = new QWidget(hallBar_);
-    auto *quickLayout = new QVBoxLayout(quickPanel_);
+    // Below the map: the quick-sale cards (one double tap adds the product to the selected
+    // table); then who works this terminal, the terminal lock and the exit.
+    quickPanel_ = new QWidget(this);
+    auto *quickLayout = new QHBoxLayout(quickPanel_);
     quickLayout->setContentsMargins(0, 0, 0, 0);
     auto *quickTitle = new QLabel(QStringLiteral("HIZLI SATIŞ"), quickPanel_);
-    quickTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    quickCards_ = new QListWidget(quickPanel_);
+    theme::setRole(quickTitle, theme::Role::Caption);
+    quickCards_ = new TabList(2, 110, 56, quickPanel_);
     quickCards_->setObjectName(QStringLiteral("DBAdvCardList1"));
-    quickCards_->setFlow(QListView::LeftToRight);
-    quickCards_->setFixedHeight(70);
-    quickCards_->setSpacing(4);
-    quickCards_->setFocusPolicy(Qt::NoFocus);
-    quickCards_->setStyleSheet(salonliste_->styleSheet());
     connect(quickCards_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         guarded([this, item] { quickCardDoubleClick(quickCards_->row(item)); });
     });
     quickLayout->addWidget(quickTitle);
-    quickLayout->addWidget(quickCards_);
-    barLayout->addWidget(quickPanel_, 1);
-    left->addWidget(hallBar_);
+    quickLayout->addWidget(quickCards_, 1);
+    left->addWidget(quickPanel_);
+    auto *foot = new QHBoxLayout;
+    auto *posCaption = new QLabel(QStringLiteral("P.O.S/CSH"), this);
+    theme::setRole(posCaption, theme::Role::Caption);
+    foot->addWidget(posCaption);
+    for (const char *name : {"pos_ed", "cash_ed"}) {
+        QLineEdit *f = statusField(name);
+        f->setProperty("role", QStringLiteral("status"));
+        f->setMinimumWidth(f->fontMetrics().horizontalAdvance(QStringLiteral("Kasiyer Ayşe")));
+        foot->addWidget(f, 1);
+    }
+    kitlepc_ = new QCheckBox(QStringLiteral("Kilit"), this);
+    kitlepc_->setObjectName(QStringLiteral("kitlepc"));
+    connect(kitlepc_, &QCheckBox::clicked, this, [this] { guarded([this] { kitlepcClick(); }); });
+    btn5_ = touchButton(QStringLiteral("Çıkış"), this, 52);
+    btn5_->setObjectName(QStringLiteral("btn5"));
+    theme::setRole(btn5_, theme::Role::Danger);
+    connect(btn5_, &QPushButton::clicked, this, [this] { guarded([this] { btn5Click(); }); });
+    foot->addSpacing(8);
+    foot->addWidget(kitlepc_);
+    foot->addWidget(btn5_);
+    left->addLayout(foot);
+
+    // The table the actions act on, large, with its amount due.
+    auto *head = new QHBoxLayout;
+    banner_ = new QLabel(this);
+    banner_->setObjectName(QStringLiteral("seciliMasa"));
+    theme::setRole(banner_, theme::Role::Banner);
+    head->addWidget(banner_, 1);
+    auto *dueBox = new QVBoxLayout;
+    dueBox->setSpacing(0);
+    auto *dueCaption = new QLabel(QStringLiteral("Toplam "), this);
+    theme::setRole(dueCaption, theme::Role::Caption);
+    dueBox->addWidget(dueCaption, 0, Qt::AlignRight);
+    QLineEdit *due = statusField("toplam_ed");
+    due->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    due->setFrame(false);
+    theme::setRole(due, theme::Role::Figure);
+    dueBox->addWidget(due);
+    head->addLayout(dueBox);
+    right->addLayout(head);
 
     // Status panel.
     auto *status = new QGridLayout;
-    const auto row = [&](int r, const QString &label, std::initializer_list<const char *> names) {
-        status->addWidget(new QLabel(label, this), r, 0);
-        int c = 1;
-        for (const char *name : names)
-            status->addWidget(statusField(name), r, c++);
+    status->setHorizontalSpacing(4);
+    status->setVerticalSpacing(1);
+    const auto label = [&](int r, int c, const QString &text) {
+        auto *caption = new QLabel(text, this);
+        theme::setRole(caption, theme::Role::Caption);
+        status->addWidget(caption, r, c);
     };
-    row(0, QStringLiteral("P.O.S/CSH"), {"pos_ed", "cash_ed"});
-    row(1, QStringLiteral("Garson"), {"garsoncuk"});
-    status->addWidget(new QLabel(QStringLiteral("Cari"), this), 1, 2);
-    status->addWidget(statusField("cari_ed"), 1, 3);
-    row(2, QStringLiteral("No.KuverTtr"), {"adi_ed", "kuv_ed", "ktp"});
-    row(3, QStringLiteral("Saat / Fark"), {"saat", "zaman", "onizlebl"});
-    row(4, QStringLiteral("Servis/Gars."), {"servis_ed", "servis_yuz", "ser_man"});
-    row(5, QStringLiteral("İndirim / %"), {"indoran_ed", "ind_ed"});
-    row(6, QStringLiteral("Toplam "), {"toplam_ed"});
-    QFont due = fields_.value(QStringLiteral("toplam_ed"))->font();
-    due.setPointSize(18);
-    fields_.value(QStringLiteral("toplam_ed"))->setFont(due);
+    const auto field = [&](int r, int c, const char *name, int span = 1) {
+        QLineEdit *f = statusField(name);
+        f->setProperty("role", QStringLiteral("status"));
+        status->addWidget(f, r, c, 1, span);
+    };
+    label(0, 0, QStringLiteral("Garson"));
+    field(0, 1, "garsoncuk", 2);
+    label(1, 0, QStringLiteral("Cari"));
+    field(1, 1, "cari_ed", 3);
+    label(2, 0, QStringLiteral("No.KuverTtr"));
+    field(2, 1, "adi_ed");
+    field(2, 2, "kuv_ed");
+    field(2, 3, "ktp");
+    label(3, 0, QStringLiteral("Saat / Fark"));
+    field(3, 1, "saat");
+    field(3, 2, "zaman");
+    field(3, 3, "onizlebl");
+    label(4, 0, QStringLiteral("Servis/Gars."));
+    field(4, 1, "servis_ed");
+    field(4, 2, "servis_yuz");
+    field(4, 3, "ser_man");
+    label(5, 0, QStringLiteral("İndirim / %"));
+    field(5, 1, "indoran_ed");
+    field(5, 2, "ind_ed");
+    for (int c = 1; c < 4; ++c)
+        status->setColumnStretch(c, 1);
     right->addLayout(status);
 
     // Pager: the table's detail, and the management page.
@@ -177,10 +220,11 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                                            QStringLiteral("Personel")});
     lines_ = makeGrid(lineModel_, this);
     lines_->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    lines_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    const int widths[] = {0, 80, 45, 80, 70, 40, 100};
-    for (int c = 1; c < 7; ++c)
-        lines_->setColumnWidth(c, widths[c]);
+    lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lines_->horizontalHeader()->setStretchLastSection(false);
+    lines_->installEventFilter(this);
     detail->addTab(lines_, QStringLiteral("Detay"));
     connect(lines_, &QTableView::doubleClicked, this,
             [this] { guarded([this] { btn18Click(); }); });
@@ -200,16 +244,13 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                                 void (anamenu_frm::*click)()) {
         QPushButton *button = touchButton(caption, detailPage, 48);
         button->setObjectName(QLatin1String(name));
-        QFont font = button->font();
-        font.setPointSize(10); // four captions side by side on the right panel
-        button->setFont(font);
         connect(button, &QPushButton::clicked, this,
                 [this, click] { guarded([this, click] { (this->*click)(); }); });
         lineButtons->addWidget(button);
         return button;
     };
     QPushButton *ekle = lineButton(QStringLiteral("Ekle"), "btnEkle", &anamenu_frm::ekleClick);
-    ekle->setStyleSheet(QStringLiteral("QPushButton { background: #2e8b57; color: white; }"));
+    theme::setRole(ekle, theme::Role::Accent);
     btn9_ = lineButton(QStringLiteral("Fiyat Değiştir"), "btn9", &anamenu_frm::btn9Click);
     gde_ = lineButton(QStringLiteral("Garson Degistir"), "gde", &anamenu_frm::gdeClick);
     masabot_ = lineButton(QStringLiteral("Masa Notu"), "masabot", &anamenu_frm::masabotClick);
@@ -219,11 +260,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     actions_->setSpacing(4);
     const auto actionButton = [&](const QString &caption, const char *name, int gridRow, int column,
                                   const std::function<void()> &click) {
-        QPushButton *button = touchButton(caption, detailPage, 46);
+        QPushButton *button = touchButton(caption, detailPage, 48);
         button->setObjectName(QLatin1String(name));
-        QFont font = button->font();
-        font.setPointSize(10); // four to a row on the right panel
-        button->setFont(font);
         connect(button, &QPushButton::clicked, this, [this, click] { guarded(click); });
         actions_->addWidget(button, gridRow, column);
         return button;
@@ -233,17 +271,16 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     };
     btnGonder_ =
         actionButton(QStringLiteral("Gönder"), "btnGonder", 0, 0, [this] { btnGonderClick(); });
-    btnGonder_->setStyleSheet(QStringLiteral("QPushButton { background: #1e6fb8; color: white; }"
-                                             "QPushButton:disabled { background: #9db7cf; }"));
+    theme::setRole(btnGonder_, theme::Role::Send);
     btn18_ = actionButton(QStringLiteral("Marş"), "btn18", 0, 1, [this] { btn18Click(); });
     btnFis_ = actionButton(QStringLiteral("Adisyon"), "btnFis", 0, 2,
                            hook(&MainScreenActions::printBill, false));
     btnHesapKes_ = actionButton(QStringLiteral("Hesap"), "btnHesapKes", 0, 3,
                                 hook(&MainScreenActions::openPayment, false));
-    btnHesapKes_->setStyleSheet(QStringLiteral("QPushButton { background: #2e8b57; color: white; }"
-                                               "QPushButton:disabled { background: #a9cdb8; }"));
+    theme::setRole(btnHesapKes_, theme::Role::Pay);
     btncokhizli_ = actionButton(QStringLiteral("Hızlı Hesap"), "btncokhizli", 1, 0,
                                 hook(&MainScreenActions::openQuickPayment, false));
+    theme::setRole(btncokhizli_, theme::Role::Pay);
     btn1_ = actionButton(QStringLiteral("Ikram"), "btn1", 1, 1,
                          hook(&MainScreenActions::payWithButton, false));
     actionButton(QStringLiteral("M / A"), "btnC", 1, 2,
@@ -274,7 +311,10 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     syonet_->setObjectName(QStringLiteral("syonet"));
     auto *management = new QGridLayout(syonet_);
     const auto gauge = [&](int r, const QString &caption, const char *name) {
-        management->addWidget(new QLabel(caption, syonet_), r, 0);
+        auto *label = new QLabel(caption, syonet_);
+        label->setWordWrap(true);
+        theme::setRole(label, theme::Role::Caption);
+        management->addWidget(label, r, 0);
         auto *bar = new QProgressBar(syonet_);
         bar->setObjectName(QLatin1String(name));
         bar->setMinimumHeight(28);
@@ -294,48 +334,34 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     logs_->setObjectName(QStringLiteral("AdvGlowButton12"));
     connect(logs_, &QPushButton::clicked, this,
             [this] { openWithCheck(prompt::Management, true, [this] { actions().openLog(); }); });
-    management->addWidget(logs_, 6, 0, 1, 2);
+    management->addWidget(logs_, 0, 2);
     yazdirma_ = new QCheckBox(QStringLiteral("Yazdırma"), syonet_);
     yazdirma_->setObjectName(QStringLiteral("yazdirma"));
-    yazdirma_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14pt; }"
-                                            "QCheckBox::indicator { width: 32px; height: 32px; }"));
-    management->addWidget(yazdirma_, 7, 0, 1, 2);
+    management->addWidget(yazdirma_, 1, 2);
     QPushButton *registerSettings = touchButton(QStringLiteral("Yazarkasa Ayarları"), syonet_);
     registerSettings->setObjectName(QStringLiteral("yazarkasa"));
     connect(registerSettings, &QPushButton::clicked, this, [this] {
         guarded([this] { withTimerStopped([this] { actions().openRegisterSettings(); }); });
     });
-    management->addWidget(registerSettings, 8, 0, 1, 2);
+    management->addWidget(registerSettings, 2, 2);
     QPushButton *balances = touchButton(QStringLiteral("Cari Data Güncelle"), syonet_);
     balances->setObjectName(QStringLiteral("cariguncelle"));
     connect(balances, &QPushButton::clicked, this, [this] {
         guarded([this] { withTimerStopped([this] { actions().updateBalances(); }); });
     });
-    management->addWidget(balances, 9, 0, 1, 2);
+    management->addWidget(balances, 3, 2);
     // The house's rounding flag; nothing reads it, so the box stays out of sight.
     yuvarla_ = new QCheckBox(QStringLiteral("Yuvarla"), syonet_);
     yuvarla_->setObjectName(QStringLiteral("yuvarla"));
     yuvarla_->setVisible(false);
     connect(yuvarla_, &QCheckBox::clicked, this,
             [this](bool checked) { guarded([this, checked] { actions().setRounding(checked); }); });
-    management->addWidget(yuvarla_, 10, 0, 1, 2);
-    management->setRowStretch(11, 1);
+    management->addWidget(yuvarla_, 4, 2);
+    management->setRowStretch(6, 1);
+    management->setColumnStretch(1, 1);
     pager_->addTab(syonet_, QStringLiteral("Yönetim"));
     right->addWidget(pager_, 1);
 
-    auto *bottom = new QHBoxLayout;
-    kitlepc_ = new QCheckBox(QStringLiteral("Kilit"), this);
-    kitlepc_->setObjectName(QStringLiteral("kitlepc"));
-    kitlepc_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 16pt; }"
-                                           "QCheckBox::indicator { width: 36px; height: 36px; }"));
-    connect(kitlepc_, &QCheckBox::clicked, this, [this] { guarded([this] { kitlepcClick(); }); });
-    btn5_ = touchButton(QStringLiteral("Çıkış"), this);
-    btn5_->setObjectName(QStringLiteral("btn5"));
-    connect(btn5_, &QPushButton::clicked, this, [this] { guarded([this] { btn5Click(); }); });
-    bottom->addWidget(kitlepc_);
-    bottom->addStretch();
-    bottom->addWidget(btn5_);
-    right->addLayout(bottom);
 
     tmr_ = new QTimer(this);
     tmr_->setObjectName(QStringLiteral("tmr"));
@@ -343,7 +369,6 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     connect(tmr_, &QTimer::timeout, this, [this] { guarded([this] { tmrTimer(); }); });
 
     qApp->installEventFilter(this);
-    resize(1280, 800);
 }
 
 QLineEdit *anamenu_frm::statusField(const char *name) {
@@ -388,7 +413,8 @@ void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
     for (const sales::QuickCard &card : cards_)
         quickCards_->addItem(card.name + QLatin1Char('\n') + card.price.amountText());
     quickPanel_->setVisible(settings_.quickSale);
-    hallBar_->setVisible(posPanel_->isVisibleTo(hallBar_) || quickPanel_->isVisibleTo(hallBar_));
+    salonliste_->fit();
+    quickCards_->fit();
     applySettings();
     pager_->setCurrentIndex(0);
     if (settings_.registerLink) {
@@ -519,6 +545,8 @@ void anamenu_frm::masa_yenile() {
         showPlayTime();
         status = s;
     }
+    showBanner();
+    map_->setSelected(session_.table());
     btnGonder_->setEnabled(status.unsent);
     btnFis_->setEnabled(status.found && !status.unsent);
     // Payment only for a printed bill.
@@ -526,6 +554,38 @@ void anamenu_frm::masa_yenile() {
         b->setEnabled(status.found && status.billPrinted);
     btn18_->setEnabled(status.found && fireCourseOn());
     sayfa();
+}
+
+void anamenu_frm::showBanner() {
+    // The amount due is never cut, however large.
+    QLineEdit *due = fields_.value(QStringLiteral("toplam_ed"));
+    due->ensurePolished();
+    due->setMinimumWidth(due->fontMetrics().horizontalAdvance(due->text() + QStringLiteral("00")) +
+                         24);
+    const QString hall = session_.hall().isEmpty() ? QStringLiteral("—") : session_.hall();
+    banner_->setText(session_.table().isEmpty()
+                         ? hall
+                         : QStringLiteral("%1 · Masa %2").arg(hall, session_.table()));
+}
+
+void anamenu_frm::fitLineColumns() {
+    // A narrow panel drops the columns a cashier needs least, rather than cut the figures.
+    static const int dropped[] = {6, 4, 1}; // Personel, Saat, Extra
+    for (int column : dropped)
+        lines_->setColumnHidden(column, false);
+    QHeaderView *header = lines_->horizontalHeader();
+    const auto needed = [&] {
+        int width = header->fontMetrics().horizontalAdvance(
+                        lineModel_->headerData(0, Qt::Horizontal).toString()) +
+                    24;
+        for (int c = 1; c < lineModel_->columnCount(); ++c)
+            if (!lines_->isColumnHidden(c))
+                width += header->sectionSize(c);
+        return width;
+    };
+    for (int column : dropped)
+        if (needed() > lines_->viewport()->width())
+            lines_->setColumnHidden(column, true);
 }
 
 bool anamenu_frm::discardPrinting() const {
@@ -593,17 +653,20 @@ void anamenu_frm::fillLines() {
                                    new QStandardItem(line.sent ? QStringLiteral("✓") : QString()),
                                    new QStandardItem(line.waiter)};
         // Sent lines on lime; returned (negative) lines on yellow, which wins.
-        const QColor background = line.total.isNegative() ? QColor(0xff, 0xf1, 0x76)
-                                  : line.sent             ? QColor(0xcc, 0xff, 0x99)
+        const QColor background = line.total.isNegative() ? theme::colour::lineReturned()
+                                  : line.sent             ? theme::colour::lineSent()
                                                           : QColor();
         for (QStandardItem *item : row)
-            if (background.isValid())
+            if (background.isValid()) {
                 item->setBackground(background);
+                item->setForeground(QColor(Qt::black));
+            }
         row.at(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.at(3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.at(0)->setData(line.key, Qt::UserRole);
         lineModel_->appendRow(row);
     }
+    fitLineColumns();
     for (const ProductTotal &t :
          tableProductTotals(session_.db(), session_.hall(), session_.table()))
         totalModel_->appendRow({new QStandardItem(t.name), new QStandardItem(t.quantity),
@@ -847,6 +910,8 @@ void anamenu_frm::openWithCheck(int mode, bool stopTimer, const std::function<vo
 }
 
 bool anamenu_frm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == lines_ && event->type() == QEvent::Resize)
+        fitLineColumns();
     // The screen sees keys before its controls: the third Enter since the start opens the
     // terminal settings after the maintenance code.
     if (event->type() == QEvent::KeyPress && isActiveWindow()) {

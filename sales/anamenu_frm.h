@@ -27,6 +27,7 @@ class QToolButton;
 namespace kavrano {
 
 class TableMapView;
+class TabList;
 
 // What the authorisation prompt answered: passed or not, and who.
 struct PromptAnswer {
@@ -105,6 +106,8 @@ private:
     void showGauges();
     void showMessage();
     void fillLines();
+    void showBanner();
+    void fitLineColumns();
     // Runs an action; an error it does not handle ends it and shows the standard error box.
     void guarded(const std::function<void()> &action);
     QLineEdit *statusField(const char *name);
@@ -118,12 +121,11 @@ private:
 
     TableMapView *map_;
     QTimer *tmr_;
-    QListWidget *salonliste_;
+    TabList *salonliste_;
     QWidget *posPanel_;
     QWidget *quickPanel_;
-    QListWidget *quickCards_;
+    TabList *quickCards_;
     QList<sales::QuickCard> cards_;
-    QWidget *hallBar_;
     QTabWidget *pager_;
     QWidget *syonet_;
     QTableView *lines_;
@@ -131,6 +133,7 @@ private:
     QTableView *totals_;
     QStandardItemModel *totalModel_;
     QLabel *haberver_;
+    QLabel *banner_;
     QToolButton *haberverDelete_;
     QCheckBox *kitlepc_;
     QPushButton *btn5_;

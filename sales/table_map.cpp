@@ -73,13 +73,11 @@ TableMap buildTableMap(const QSqlDatabase &db, const QString &hall, int columns,
     while (u.next())
         unsent.insert(u.value(0).toString());
     QHash<QString, QString> lastOrders;
-    if (overdueOn && overdueColor) {
-        QSqlQuery o = db::exec(
-            db, QStringLiteral("SELECT masa, sonsip FROM Q_table_time WHERE hall_name = :posbak"),
-            binds);
-        while (o.next())
-            lastOrders.insert(o.value(0).toString(), o.value(1).toString());
-    }
+    QSqlQuery o = db::exec(
+        db, QStringLiteral("SELECT masa, sonsip FROM Q_table_time WHERE hall_name = :posbak"),
+        binds);
+    while (o.next())
+        lastOrders.insert(o.value(0).toString(), o.value(1).toString());
     // The row "0" only counts for the number of map rows.
     QSqlQuery t = db::exec(db,
                            QStringLiteral("SELECT Masa, waiter, HESADI, subtotal, adisyaz, RNK "
@@ -114,7 +112,9 @@ TableMap buildTableMap(const QSqlDatabase &db, const QString &hall, int columns,
             cell.image = ImageUnsent;
         if (const auto last = lastOrders.constFind(masa); last != lastOrders.cend()) {
             const std::optional<int> minutes = minutesSince(*last, now);
-            if (minutes && Decimal(*minutes) > h.overdueMinutes)
+            if (!cell.free)
+                cell.minutes = minutes;
+            if (overdueOn && overdueColor && minutes && Decimal(*minutes) > h.overdueMinutes)
                 cell.color = overdueColor;
         }
         map.cells << cell;

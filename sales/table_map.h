@@ -29,6 +29,7 @@ struct MapCell {
     int image = NoImage;
     std::optional<int> color; // background colour as stored (a colour integer); none = default
     bool free = false;        // drawn bold, black, in the hall's free-table font size
+    std::optional<int> minutes; // since the table's last order, for an occupied table
     QString text() const { return lines.join(QLatin1Char('\n')); }
 };
 

@@ -1,5 +1,6 @@
-// Draws a TableMap as a grid of touch cells. Cells are kept and reused between refreshes,
-// and a refresh every two seconds only repaints the cells that changed.
+// Draws a TableMap as a grid of touch cells that grow with the screen. Cells are kept and
+// reused between refreshes, and a refresh every two seconds only repaints the cells that
+// changed.
 #pragma once
 
 #include "sales/table_map.h"
@@ -11,15 +12,18 @@ class QGridLayout;
 
 namespace kavrano {
 
-// One table of the map: its text lines, and its state image centred below them.
+// One table of the map: its number large, its other lines, the minutes since its last order,
+// and its state image; tinted by state unless the table has a colour of its own.
 class MapCellButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit MapCellButton(QWidget *parent = nullptr);
     // Gives true when anything shown changed.
-    bool setCell(const MapCell &cell, const QSize &size, int fontSize, int freeFontSize);
+    bool setCell(const MapCell &cell, int fontSize);
     const MapCell &cell() const { return cell_; }
-    QSize sizeHint() const override { return size_; }
+    void setSelected(bool selected);
+    bool selected() const { return selected_; }
+    QColor background() const;
 
 signals:
     void doubleClicked();
@@ -30,8 +34,8 @@ protected:
 
 private:
     MapCell cell_;
-    QSize size_{120, 110};
     int points_ = 11;
+    bool selected_ = false;
 };
 
 class TableMapView : public QWidget {
@@ -39,9 +43,16 @@ class TableMapView : public QWidget {
 public:
     explicit TableMapView(QWidget *parent = nullptr);
     void showMap(const TableMap &map);
+    // The table the screen acts on, outlined; empty for none.
+    void setSelected(const QString &masa);
     // The cell of a table, for tests and for the screen's own use; nullptr when none.
     MapCellButton *cellOf(const QString &masa) const;
     int cellCount() const;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 signals:
     void tableClicked(const QString &masa);
@@ -49,8 +60,16 @@ signals:
     void newTableClicked();
 
 private:
+    // Cells share the width; their height follows it, shrinking to fit the rows on screen
+    // down to a touch size, below which the map scrolls.
+    void sizeCells();
+
     QGridLayout *grid_;
     QList<MapCellButton *> cells_;
+    QString selected_;
+    int columns_ = 6;
+    int rows_ = 0;
+    QSize hallCell_; // the hall's own cell size: the least a cell gets where there is room
 };
 
 // A stored colour integer (0x00BBGGRR, as the settings screen keeps it) as a colour.

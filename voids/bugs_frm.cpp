@@ -140,6 +140,8 @@ bugs_frm::bugs_frm(QSqlDatabase db, QWidget *parent)
     connect(all, &QAction::triggered, this, [this] { load(std::nullopt); });
 
     day_->setObjectName(QStringLiteral("dtGun"));
+    day_->ensurePolished();
+    day_->setMinimumWidth(day_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 80);
     day_->setCalendarPopup(true);
     day_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     day_->setMinimumHeight(56);

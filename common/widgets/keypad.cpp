@@ -1,5 +1,6 @@
 #include "common/widgets/keypad.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
@@ -31,7 +32,10 @@ QString wrapped(const QString &text, const QFontMetrics &metrics, int width) {
 
 } // namespace
 
-TouchButton::TouchButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent) {}
+TouchButton::TouchButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent) {
+    // Narrower than the caption on one line is fine: it wraps down to the widest word.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
 
 QSize TouchButton::minimumSizeHint() const {
     ensurePolished();
@@ -47,7 +51,8 @@ QSize TouchButton::minimumSizeHint() const {
     return style()
         ->sizeFromContents(QStyle::CT_PushButton, &option,
                            QSize(widest, metrics.height() * lines), this)
-        .expandedTo(minimumSize());
+        .expandedTo(minimumSize())
+        .expandedTo(QSize(48, 48));
 }
 
 void TouchButton::paintEvent(QPaintEvent *) {
@@ -59,9 +64,16 @@ void TouchButton::paintEvent(QPaintEvent *) {
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 
+void TouchButton::changeEvent(QEvent *event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
+}
+
 QPushButton *touchButton(const QString &caption, QWidget *parent, int minHeight) {
     auto *button = new TouchButton(caption, parent);
-    button->setMinimumSize(48, qMax(48, minHeight));
+    // A minimum width set here would override the wrapped caption's own (minimumSizeHint).
+    button->setMinimumHeight(qMax(48, minHeight));
     button->setFocusPolicy(Qt::NoFocus); // the entry keeps the focus for Enter
     return button;
 }

@@ -35,6 +35,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The sheet's bold font comes with the polish: layouts must ask the size again.
+    void changeEvent(QEvent *event) override;
 };
 
 // A big touch button, as every screen uses them.

@@ -35,6 +35,7 @@ TaskDialog::TaskDialog(const Refusal &texts, int defaultButton, int timeoutMs, Q
         auto *toggle = new QToolButton(this);
         toggle->setText(QStringLiteral("Ayrıntılar"));
         toggle->setCheckable(true);
+        toggle->setMinimumHeight(48);
         auto *details = new QLabel(texts.details, this);
         details->setObjectName(QStringLiteral("details"));
         details->setWordWrap(true);

@@ -28,6 +28,8 @@ QColor tableUnsent() { return QColor(0xb0, 0x6a, 0x10); }
 QColor tableBilled() { return QColor(0x1f, 0x55, 0x9c); }
 QColor tableBlocked() { return QColor(0x8f, 0x24, 0x24); }
 QColor selection() { return QColor(0xf0, 0xc3, 0x5a); }
+QColor lineSent() { return QColor(0xcc, 0xff, 0x99); }
+QColor lineReturned() { return QColor(0xff, 0xf1, 0x76); }
 } // namespace colour
 
 namespace {
@@ -35,9 +37,10 @@ namespace {
 // One sheet for the whole program. Sizes are for fingers: 48 px targets at the least.
 const char *sheet = R"(
 QDialog { border: 2px solid #e0a526; }
-QDialog[fullScreen="true"] { border: none; }
+QDialog[wholeWindow="true"] { border: none; }
 QPushButton, QToolButton { background: #2c3747; color: #f2f4f7; border: 1px solid #3b4960;
-  border-radius: 10px; padding: 4px 8px; min-height: 44px; font-weight: bold; }
+  border-radius: 10px; padding: 2px 8px; font-weight: bold; }
+QDialogButtonBox QPushButton, QMessageBox QPushButton { min-height: 48px; min-width: 120px; }
 QPushButton:pressed, QToolButton:pressed { background: #45546b; }
 QPushButton:checked, QToolButton:checked { background: #e0a526; color: #151b24; border-color: #f0c35a; }
 QPushButton[role="send"] { background: #1f5fae; border-color: #2f78d0; }
@@ -60,6 +63,15 @@ QLabel[role="figure"], QLineEdit[role="figure"] { font-size: 24pt; font-weight: 
 QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QTextEdit, QPlainTextEdit {
   background: #1f2733; color: #f2f4f7; border: 1px solid #3b4960; border-radius: 8px;
   padding: 2px 8px; min-height: 40px; selection-background-color: #2f4a6d; }
+QLineEdit[role="status"] { font-size: 12pt; min-height: 26px; padding: 0 4px; }
+QLineEdit[role="display"] { background: #fbfbfb; color: #c01818; font-size: 30pt; font-weight: bold;
+  border: 3px solid #3a475a; border-radius: 12px; padding: 6px 16px; min-height: 64px;
+  lineedit-password-character: 9679; }
+QLineEdit[role="display"]:focus { border-color: #e0a526; }
+QFrame[role="panel"] { background: #1f2733; border: 1px solid #2e3a4b; border-radius: 18px; }
+QWidget[role="alert"] { background: #b3261e; border: 2px solid #f2b8b5; border-radius: 10px; }
+QLabel[role="alert"] { background: transparent; border: none; color: white; font-size: 15pt;
+  font-weight: bold; padding: 14px 22px; }
 QLineEdit[readOnly="true"] { background: #10151d; border-color: #263040; font-weight: bold; }
 QLineEdit:focus, QComboBox:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid #e0a526; }
 QLineEdit:disabled, QComboBox:disabled { color: #465162; }
@@ -72,7 +84,7 @@ QCheckBox::indicator:checked, QRadioButton::indicator:checked, QTableView::indic
 QTreeView::indicator:checked { background: #e0a526; border-color: #f0c35a; }
 QCheckBox:disabled, QRadioButton:disabled { color: #465162; }
 QTabWidget::pane { border: 1px solid #2e3a4b; border-radius: 8px; background: #1f2733; top: -1px; }
-QTabBar::tab { background: #253041; color: #c9d2de; min-height: 44px; padding: 0 16px;
+QTabBar::tab { background: #253041; color: #c9d2de; min-height: 40px; padding: 0 16px;
   border-top-left-radius: 8px; border-top-right-radius: 8px; margin-right: 3px; }
 QTabBar::tab:selected { background: #2f4a6d; color: #ffffff; font-weight: bold; }
 QTableView, QTreeView, QListView { background: #1f2733; alternate-background-color: #232c39;
@@ -88,6 +100,10 @@ QScrollBar:vertical { width: 24px; background: #151b24; }
 QScrollBar:horizontal { height: 24px; background: #151b24; }
 QScrollBar::handle { background: #3b4960; border-radius: 8px; min-height: 40px; min-width: 40px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QListWidget[role="tabs"] { background: transparent; border: none; }
+QListWidget[role="tabs"]::item { background: #253041; color: #e3e8ef; border: 1px solid #3b4960;
+  border-radius: 10px; font-weight: bold; }
+QListWidget[role="tabs"]::item:selected { background: #e0a526; color: #151b24; border-color: #f0c35a; }
 QToolTip { background: #2c3747; color: #f2f4f7; border: 1px solid #3b4960; }
 )";
 
@@ -128,7 +144,7 @@ protected:
         if (!dialog || !dialog->isWindow())
             return false;
         QWidget *behind = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-        const bool fullScreen = dialog->property("fullScreen").toBool();
+        const bool fullScreen = dialog->property("wholeWindow").toBool();
         if (event->type() == QEvent::Show) {
             if (fullScreen)
                 dialog->setGeometry(behind && behind->isVisible()
@@ -184,8 +200,8 @@ void apply(QApplication &application) {
 }
 
 void setRole(QWidget *widget, Role role) {
-    static const char *names[] = {"",       "send",    "pay",     "danger", "accent",
-                                  "title",  "figure",  "caption", "display", "banner"};
+    static const char *names[] = {"",       "send",    "pay",     "danger",  "accent", "title",
+                                  "figure", "caption", "display", "banner", "panel",  "alert"};
     widget->setProperty("role", QLatin1String(names[int(role)]));
     // A role changed after the widget was polished needs the sheet applied again.
     widget->style()->unpolish(widget);
@@ -194,7 +210,7 @@ void setRole(QWidget *widget, Role role) {
 }
 
 void markFullScreen(QWidget *dialog) {
-    dialog->setProperty("fullScreen", true);
+    dialog->setProperty("wholeWindow", true);
 }
 
 } // namespace kavrano::theme

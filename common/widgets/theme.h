@@ -21,6 +21,8 @@ enum class Role {
     Caption, // a small, quiet label above a figure
     Display, // the keypad's result panel: dark figures on white
     Banner,  // the table a screen acts on, large (labels)
+    Panel,   // a raised card on the screen's background (frames)
+    Alert,   // a refusal that needs no answer: white on red (labels and their frame)
 };
 
 // Fusion style, the palette, the style sheet, the base font, and the dimmed backdrop behind
@@ -53,6 +55,9 @@ QColor tableUnsent();
 QColor tableBilled();
 QColor tableBlocked();
 QColor selection();
+// The table's lines: sent on lime, returned on yellow (dark text on both).
+QColor lineSent();
+QColor lineReturned();
 } // namespace colour
 
 } // namespace kavrano::theme

@@ -85,18 +85,19 @@ void LoginFrmTest::keypad_data() {
     QTest::newRow(". after , ignored") << "12,"
                                        << "btn_."
                                        << "12,";
+    // "0" is an entry of nothing, shown empty rather than as a masked digit.
     QTest::newRow("Sil") << "123"
                          << "btnSil"
-                         << "0";
+                         << "";
     QTest::newRow("back-space") << "123"
                                 << "btnGeriAl"
                                 << "12";
     QTest::newRow("back-space to empty") << "7"
                                          << "btnGeriAl"
-                                         << "0";
+                                         << "";
     QTest::newRow("back-space on 0") << "0"
                                      << "btnGeriAl"
-                                     << "0";
+                                     << "";
 }
 
 void LoginFrmTest::keypad() {
@@ -148,10 +149,11 @@ void LoginFrmTest::wrongCodeAlert() {
     QVERIFY(f.frm->isVisible());
     QVERIFY(f.alert()->isVisible());
     QCOMPARE(f.alert()->findChild<QLabel *>()->text(), "Kullanıcı Şifresi Hatalı / Wrong Password");
-    const QRect screen = f.frm->screen()->availableGeometry();
-    const QPoint corner = f.alert()->frameGeometry().bottomRight();
-    QVERIFY(screen.contains(f.alert()->frameGeometry()));
-    QVERIFY((screen.bottomRight() - corner).manhattanLength() < 100);
+    // Under the code entry, centred on it.
+    const QRect entry(f.entry()->mapToGlobal(QPoint(0, 0)), f.entry()->size());
+    const QRect shown = f.alert()->frameGeometry();
+    QVERIFY(qAbs(shown.center().x() - entry.center().x()) <= 2);
+    QVERIFY(shown.top() >= entry.bottom() && shown.top() - entry.bottom() < 40);
     QVERIFY(f.entry()->text().isEmpty());
     QVERIFY(f.entry()->hasFocus()); // the alert does not take the focus away
     auto *timer = f.frm->findChild<QTimer *>(QStringLiteral("alertTimer"));

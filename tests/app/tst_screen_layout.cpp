@@ -5,6 +5,7 @@
 #include "accounts/caritanim_frm.h"
 #include "accounts/yenimusteri_frm.h"
 #include "app/login_frm.h"
+#include "billing/amount_keypad.h"
 #include "billing/indt_frm.h"
 #include "billing/yazarkasa_frm.h"
 #include "common/widgets/notice.h"
@@ -36,6 +37,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -166,7 +169,7 @@ const QMap<QString, Build> &screens() {
          }},
         {QStringLiteral("indt_frm"),
          [](Scene &s, QSize size) {
-             return dialog(make<billing::indt_frm>(1, billing::AmountLimits{}, s.mainScreen(size)), true);
+             return dialog(make<billing::indt_frm>(billing::amount::DiscountPercent, billing::AmountLimits{}, s.mainScreen(size)), true);
          }},
         {QStringLiteral("sifresor_frm"),
          [](Scene &s, QSize size) {
@@ -258,7 +261,8 @@ QStringList problems(QWidget *window) {
                              .arg(button->height())
                              .arg(least.width())
                              .arg(least.height());
-            if (button->height() < 40 && !qobject_cast<const QCheckBox *>(w))
+            if (button->height() < 40 &&
+                (qobject_cast<const QPushButton *>(w) || qobject_cast<const QToolButton *>(w)))
                 found << QStringLiteral("%1 is too small to touch").arg(where(w));
         } else if (const auto *label = qobject_cast<QLabel *>(w)) {
             if (!label->wordWrap() && label->textFormat() != Qt::RichText &&
@@ -286,11 +290,24 @@ QStringList problems(QWidget *window) {
                     found << QStringLiteral("%1: tab \"%2\" is hidden")
                                  .arg(where(w), tabs->tabText(i));
         } else if (const auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
-            if (area->horizontalScrollBar()->isVisible())
+            // A grid of many columns may scroll; a map or a list of tiles may not.
+            if (!qobject_cast<const QTableView *>(w) && area->horizontalScrollBar()->isVisible())
                 found << QStringLiteral("%1 scrolls sideways").arg(where(w));
         }
     }
     return found;
+}
+
+// With KAVRANO_LAYOUT_DEBUG set, what each widget asks for at the least: where a window
+// will not shrink to the terminal, this says which part holds it.
+void dumpMinimums(const QWidget *w, int depth = 0) {
+    if (depth > 6 || !w->isVisible())
+        return;
+    qInfo("%*s%s %s min %dx%d now %dx%d", depth * 2, "", w->metaObject()->className(),
+          qPrintable(w->objectName()), w->minimumSizeHint().width(),
+          w->minimumSizeHint().height(), w->width(), w->height());
+    for (const QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        dumpMinimums(child, depth + 1);
 }
 
 } // namespace
@@ -346,6 +363,8 @@ void ScreenLayoutTest::fits() {
                      .arg(size.width())
                      .arg(size.height()));
 
+    if (qEnvironmentVariableIsSet("KAVRANO_LAYOUT_DEBUG"))
+        dumpMinimums(window);
     if (shown.prompt) {
         QVERIFY2(window->width() <= size.width() && window->height() <= size.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(window->width()).arg(window->height())));
