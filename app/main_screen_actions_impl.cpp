@@ -13,6 +13,7 @@
 #include "billing/yazarkasa_frm.h"
 #include "common/private_files.h"
 #include "common/widgets/background_work.h"
+#include "common/widgets/notice.h"
 #include "common/widgets/task_dialog.h"
 #include "payment/hesap_frm.h"
 #include "payment/hizlihesap_frm.h"
@@ -87,9 +88,11 @@ void printTableBill(anamenu_frm &main, Session &session, const QString &programD
             session.db(), QStringLiteral("Yazdırılıyor..."), &main,
             [&](const QSqlDatabase &) { printed = billing::printBill(bill, programDir); });
     }
-    if (printed.ok)
+    if (printed.ok) {
         billing::markBillPrinted(session.db(), bill);
-    else
+        Notice::show(&main, QStringLiteral("Adisyon yazdırıldı: %1 · Masa %2")
+                                .arg(session.hall(), session.table()));
+    } else
         TaskDialog::ask(billing::printFailureRefusal(bill, printed), &main);
 }
 
@@ -178,8 +181,17 @@ bool MainScreenActionsImpl::sendTable() {
                         result =
                             sales::dispatchTable(db, hall, table, QString(), programDir_, options);
                     });
-    if (!result.ok())
-        TaskDialog::ask(result.failureMessage(table), QApplication::activeWindow());
+    if (result.refusal) {
+        TaskDialog::ask(*result.refusal, QApplication::activeWindow());
+        return false;
+    }
+    // Where the tickets went, on the main screen, where order entry returns; a printer that
+    // failed stays in red until touched.
+    QList<Notice::Part> parts;
+    for (const sales::TicketReport &part : result.report())
+        parts.append({part.text, part.printed});
+    if (!parts.isEmpty())
+        Notice::show(&main_, parts);
     return result.ok();
 }
 

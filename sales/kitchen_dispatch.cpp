@@ -309,6 +309,21 @@ Refusal DispatchResult::failureMessage(const QString &table) const {
             {QStringLiteral("Tamam")}};
 }
 
+QList<TicketReport> DispatchResult::report() const {
+    QList<TicketReport> parts;
+    if (refusal)
+        return parts;
+    for (const QString &department : printed)
+        parts.append({department + QStringLiteral(" ✓"), true});
+    if (foodCopyPrinted)
+        parts.append({QStringLiteral("Kopya ✓"), true});
+    for (const DispatchFailure &failure : failures)
+        parts.append({(failure.department.isEmpty() ? QStringLiteral("Kopya") : failure.department) +
+                          QStringLiteral(" ✗ ") + failure.message,
+                      false});
+    return parts;
+}
+
 DispatchResult dispatchTable(const QSqlDatabase &db, const QString &hall, const QString &table,
                              const QString &waiterName, const QString &programDir,
                              const DispatchOptions &options) {

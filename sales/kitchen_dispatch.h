@@ -31,6 +31,12 @@ struct DispatchFailure {
     QString message;    // the port's message, naming the printer
 };
 
+// One part of what the operator is told after a send.
+struct TicketReport {
+    QString text;
+    bool printed = true;
+};
+
 struct DispatchResult {
     QStringList printed; // departments whose order or cancellation ticket printed
     bool foodCopyPrinted = false;
@@ -41,6 +47,9 @@ struct DispatchResult {
     bool ok() const { return failures.isEmpty() && !refusal; }
     // The operator's message for the refusal or the failures, naming the table; one dialog.
     Refusal failureMessage(const QString &table) const;
+    // Where each ticket went: "MUTFAK ✓" per department that printed, then each failure with
+    // its printer's message. Empty when there was nothing to send or the send was refused.
+    QList<TicketReport> report() const;
 };
 
 // The terminal's food-copy printer (abiyer); empty when it has none.

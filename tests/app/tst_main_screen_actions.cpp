@@ -3,6 +3,7 @@
 #include "accounts/carisec_frm.h"
 #include "app/main_screen_actions_impl.h"
 #include "common/database.h"
+#include "common/widgets/notice.h"
 #include "sales/ekle_frm.h"
 #include "sales/kitchen_dispatch.h"
 #include "sales/mars_frm.h"
@@ -49,7 +50,10 @@ public:
             app::MainScreenParts parts)
         : MainScreenActionsImpl(main, session, std::move(prompt), dir, std::move(parts)),
           session_(session), dir_(std::move(dir)) {}
+    bool realSend = false; // the program's own send: printers, and what the screen is told
     bool sendTable() override {
+        if (realSend)
+            return MainScreenActionsImpl::sendTable();
         sales::DispatchOptions options;
         options.discard = true;
         return sales::dispatchTable(session_.db(), session_.hall(), session_.table(), QString(),
@@ -119,6 +123,8 @@ private slots:
     void billEnablesPayment();
     void coversFromThePrompt();
     void customerChosenAndRemoved();
+    void sendTellsWhereTicketsWent_data();
+    void sendTellsWhereTicketsWent();
 };
 
 // Send first, then the bill: printed in the hall's layout, and only then payment.
@@ -158,6 +164,41 @@ void MainScreenActionsTest::billEnablesPayment() {
     QVERIFY(s.button("btn1")->isEnabled());
     QVERIFY(s.button("btncokhizli")->isEnabled());
     QVERIFY(!s.screen.findChild<QLineEdit *>(QStringLiteral("adi_ed"))->text().isEmpty());
+    QVERIFY(Notice::current(&s.screen));
+    QVERIFY(Notice::current(&s.screen)->text().contains(
+        QStringLiteral("Adisyon yazdırıldı: SALON · Masa 3")));
+}
+
+// After "Gönder" the screen says where each ticket went; a printer that failed is named, in
+// red, and stays until touched, instead of a dialog that stops the waiter.
+void MainScreenActionsTest::sendTellsWhereTicketsWent_data() {
+    QTest::addColumn<bool>("printerThere");
+    QTest::addColumn<QString>("said");
+    QTest::addRow("printed") << true << QStringLiteral("MUTFAK ✓");
+    QTest::addRow("printer missing")
+        << false << QStringLiteral("MUTFAK ✗ Yazıcıya yazılamadı: printers/mutfak.txt");
+}
+
+void MainScreenActionsTest::sendTellsWhereTicketsWent() {
+    QFETCH(bool, printerThere);
+    QFETCH(QString, said);
+    Screen s;
+    s.actions.realSend = true;
+    if (!printerThere)
+        QVERIFY(QDir(s.scratch.dir()).rmpath(QStringLiteral("printers")));
+    QTest::mouseClick(s.button("btnGonder"), Qt::LeftButton);
+    Notice *notice = Notice::current(&s.screen);
+    QVERIFY(notice);
+    QVERIFY2(notice->text().contains(said.toHtmlEscaped()), qPrintable(notice->text()));
+    QCOMPARE(notice->failed(), !printerThere);
+    QCOMPARE(s.button("btnGonder")->isEnabled(), !printerThere); // not printed is still owed
+    // Good news goes by itself; a failure waits for a touch.
+    QTest::qWait(4000);
+    QCOMPARE(Notice::current(&s.screen) != nullptr, !printerThere);
+    if (!printerThere) {
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QTRY_VERIFY(!Notice::current(&s.screen));
+    }
 }
 
 void MainScreenActionsTest::coversFromThePrompt() {
