@@ -90,8 +90,7 @@ void printTableBill(anamenu_frm &main, Session &session, const QString &programD
     }
     if (printed.ok) {
         billing::markBillPrinted(session.db(), bill);
-        Notice::show(&main, QStringLiteral("Adisyon yazdırıldı: %1 · Masa %2")
-                                .arg(session.hall(), session.table()));
+        Notice::show(&main, QStringLiteral("Adisyon yazdırıldı: ") + session.tableTitle());
     } else
         TaskDialog::ask(billing::printFailureRefusal(bill, printed), &main);
 }

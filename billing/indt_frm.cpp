@@ -4,6 +4,7 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
 #include "sales/main_screen_data.h"
 
 #include <QLabel>
@@ -13,7 +14,8 @@
 namespace kavrano::billing {
 
 indt_frm::indt_frm(int mode, AmountLimits limits, QWidget *parent)
-    : QDialog(parent), keypad_(mode, limits), pnlSonuc_(new QLabel(this)), keys_(new Keypad(this)) {
+    : QDialog(parent), keypad_(mode, limits), pnlSonuc_(new QLabel(this)),
+      table_(new QLabel(this)), keys_(new Keypad(this)) {
     setObjectName(QStringLiteral("indt_frm"));
     setWindowTitle(keypad_.caption());
     setModal(true);
@@ -22,20 +24,16 @@ indt_frm::indt_frm(int mode, AmountLimits limits, QWidget *parent)
     auto *caption = new QLabel(keypad_.caption(), this);
     caption->setObjectName(QStringLiteral("lblCaption"));
     caption->setAlignment(Qt::AlignCenter);
-    QFont captionFont = caption->font();
-    captionFont.setPointSize(18);
-    captionFont.setBold(true);
-    caption->setFont(captionFont);
+    theme::setRole(caption, theme::Role::Title);
+    table_->setObjectName(QStringLiteral("masaBaslik"));
+    table_->setAlignment(Qt::AlignCenter);
+    theme::setRole(table_, theme::Role::Banner);
+    table_->hide();
 
     pnlSonuc_->setObjectName(QStringLiteral("pnlSonuc"));
     pnlSonuc_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    pnlSonuc_->setFrameShape(QFrame::Panel);
-    pnlSonuc_->setFrameShadow(QFrame::Sunken);
     pnlSonuc_->setMinimumHeight(64);
-    QFont displayFont = pnlSonuc_->font();
-    displayFont.setPointSize(28);
-    displayFont.setBold(true);
-    pnlSonuc_->setFont(displayFont);
+    theme::setRole(pnlSonuc_, theme::Role::Display);
 
     connect(keys_, &Keypad::keyPressed, this, [this](const QString &key) {
         keypad_.press(key);
@@ -49,16 +47,23 @@ indt_frm::indt_frm(int mode, AmountLimits limits, QWidget *parent)
         keypad_.clear();
         refresh();
     });
-    connect(keys_->addActionKey(QStringLiteral("OK"), QStringLiteral("btnOK")),
-            &QPushButton::clicked, this, &indt_frm::okClick);
+    QPushButton *ok = keys_->addActionKey(QStringLiteral("OK"), QStringLiteral("btnOK"));
+    theme::setRole(ok, theme::Role::Accent);
+    connect(ok, &QPushButton::clicked, this, &indt_frm::okClick);
     connect(keys_->addActionKey(QStringLiteral("Close"), QStringLiteral("btnClose")),
             &QPushButton::clicked, this, &indt_frm::closeClick);
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
     layout->addWidget(caption);
     layout->addWidget(pnlSonuc_);
     layout->addWidget(keys_);
     refresh();
+}
+
+void indt_frm::setTableTitle(const QString &title) {
+    table_->setText(title);
+    table_->setVisible(!title.isEmpty());
 }
 
 void indt_frm::refresh() {
@@ -84,8 +89,10 @@ void indt_frm::closeClick() {
     accept();
 }
 
-std::optional<Decimal> indt_frm::ask(int mode, const AmountLimits &limits, QWidget *parent) {
+std::optional<Decimal> indt_frm::ask(int mode, const AmountLimits &limits, QWidget *parent,
+                                     const QString &tableTitle) {
     indt_frm form(mode, limits, parent);
+    form.setTableTitle(tableTitle);
     form.exec();
     return form.value();
 }
@@ -108,7 +115,8 @@ bool chargeClick(Session &session, const Authorise &authorise, QWidget *parent, 
     AmountLimits limits;
     if (const std::optional<BillTotals> figures = readBillTotals(db, hall, table))
         limits.subtotal = figures->subtotal;
-    const std::optional<Decimal> value = indt_frm::ask(keypadModeOf(charge), limits, parent);
+    const std::optional<Decimal> value =
+        indt_frm::ask(keypadModeOf(charge), limits, parent, session.tableTitle());
     if (!value)
         return false;
     return applyCharge(session, charge, *value) == ChargeResult::Done;

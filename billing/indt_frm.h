@@ -23,6 +23,8 @@ class indt_frm : public QDialog {
 public:
     // Throws std::invalid_argument for a mode the keypad does not know.
     explicit indt_frm(int mode, AmountLimits limits = {}, QWidget *parent = nullptr);
+    // The table the amount is for, large above the caption; none when empty.
+    void setTableTitle(const QString &title);
 
     const AmountKeypad &state() const { return keypad_; }
     // The value "OK" accepted, 0 after "Close"; nullopt while open and after Escape.
@@ -30,7 +32,8 @@ public:
 
     // Opens the keypad modally in `mode` and gives the value typed ("OK"), 0 for "Close", and
     // nullopt when the window was closed otherwise (Escape), which changes nothing.
-    static std::optional<Decimal> ask(int mode, const AmountLimits &limits, QWidget *parent);
+    static std::optional<Decimal> ask(int mode, const AmountLimits &limits, QWidget *parent,
+                                      const QString &tableTitle = {});
 
 private:
     void refresh();
@@ -40,6 +43,7 @@ private:
     AmountKeypad keypad_;
     std::optional<Decimal> value_;
     QLabel *pnlSonuc_;
+    QLabel *table_;
     Keypad *keys_;
 };
 

@@ -20,6 +20,11 @@ public:
     QString hall() const { return hall_; }         // pos_ed
     QString cashier() const { return cashier_; }   // cash_ed
     QString table() const { return table_; }       // masano; empty = none selected
+    // The table as screens name it ("SALON · Masa 3"); empty without a table.
+    QString tableTitle() const {
+        return table_.isEmpty() ? QString()
+                                : QStringLiteral("%1 · Masa %2").arg(hall_, table_);
+    }
     // The user who authorised the action now running (islemyapan); empty when none did.
     QString authoriser() const { return authoriser_; }
     // The waiter named for the order being taken (set by the waiter-code prompts).

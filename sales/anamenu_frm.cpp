@@ -563,9 +563,7 @@ void anamenu_frm::showBanner() {
     due->setMinimumWidth(due->fontMetrics().horizontalAdvance(due->text() + QStringLiteral("00")) +
                          24);
     const QString hall = session_.hall().isEmpty() ? QStringLiteral("—") : session_.hall();
-    banner_->setText(session_.table().isEmpty()
-                         ? hall
-                         : QStringLiteral("%1 · Masa %2").arg(hall, session_.table()));
+    banner_->setText(session_.table().isEmpty() ? hall : session_.tableTitle());
 }
 
 void anamenu_frm::fitLineColumns() {
@@ -714,6 +712,7 @@ void anamenu_frm::openFreeTable(const QString &masa) {
         masa_yenile();
     };
     settings_ = readTerminalSettings(session_.db(), session_.terminal());
+    session_.setTable(masa); // the prompts name the table they open
     const CoverSettings hallCovers = readCoverSettings(session_.db(), session_.hall());
     QString waiter;
     std::optional<int> covers;

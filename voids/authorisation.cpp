@@ -66,6 +66,24 @@ PromptOutcome stay() {
 
 } // namespace
 
+bool prompt::actsOnTable(int mode) {
+    switch (mode) {
+    case prompt::HallPassword:
+    case prompt::Management:
+    case prompt::Maintenance:
+    case prompt::ClosedBills:
+    case prompt::CashierReport:
+    case prompt::TerminalLock:
+    case prompt::Accounts:
+    case prompt::AdminOnly:
+    case prompt::AdminScreenMode:
+    case prompt::CashierScreenMode:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool sameCodeConstantTime(const QString &a, const QString &b) {
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
@@ -133,7 +151,9 @@ PromptOutcome AuthorisationPrompt::close() {
 PromptOutcome AuthorisationPrompt::refuse(bool reset) {
     if (reset)
         entry_ = QStringLiteral("0");
-    return stay();
+    PromptOutcome out = stay();
+    out.refused = true;
+    return out;
 }
 
 PromptOutcome AuthorisationPrompt::pass(std::optional<MatchedUser> user) {
@@ -181,7 +201,7 @@ PromptOutcome AuthorisationPrompt::checkNumber() {
         break;
     }
     if (!ok)
-        return stay();
+        return refuse(false);
     PromptOutcome out = pass(firstStep_);
     out.number = n;
     return out;

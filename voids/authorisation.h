@@ -40,6 +40,10 @@ inline constexpr int OrderWaiter = 9992;       // any user
 inline constexpr int ChangeTableWaiter = 9993; // role Garson; sets the table's waiter
 inline constexpr int AdminScreenMode = 11;     // follow-up screens opened by an Admin
 inline constexpr int CashierScreenMode = 12;   // ... and by a cashier
+
+// Whether a prompt in `mode` is about the selected table (a price, a discount, its waiter),
+// rather than about the terminal, a hall or a screen.
+bool actsOnTable(int mode);
 } // namespace prompt
 
 // What a key press or "Onayla"/"Kapat" leads to. While `closes` is false the prompt stays
@@ -56,6 +60,9 @@ struct PromptOutcome {
     // 4447 and 44478: the mode the follow-up screen opens in (prompt::AdminScreenMode for an
     // Admin, prompt::CashierScreenMode for a cashier); 0 otherwise.
     int screenMode = 0;
+    // Confirmed but refused: a code that matched nobody, a number out of range. The prompt
+    // stays open and says nothing; the screen shakes the entry.
+    bool refused = false;
 
     QString userName() const { return user ? user->name : QString(); }
 };

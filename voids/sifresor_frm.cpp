@@ -2,6 +2,8 @@
 
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
+#include "common/widgets/shake.h"
+#include "common/widgets/theme.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,7 +56,8 @@ private:
 } // namespace
 
 sifresor_frm::sifresor_frm(Session &session, const QString &maintenanceCode, QWidget *parent)
-    : QDialog(parent), prompt_(session, maintenanceCode), title_(new QLabel(this)),
+    : QDialog(parent), session_(session), prompt_(session, maintenanceCode),
+      table_(new QLabel(this)), title_(new QLabel(this)),
       entry_(new QLineEdit(this)), keypad_(new Keypad(this)) {
     setObjectName(QStringLiteral("sifresor_frm"));
     setWindowTitle(QStringLiteral("Kod"));
@@ -62,20 +65,16 @@ sifresor_frm::sifresor_frm(Session &session, const QString &maintenanceCode, QWi
 
     title_->setObjectName(QStringLiteral("lblBaslik"));
     title_->setAlignment(Qt::AlignCenter);
-    QFont titleFont = title_->font();
-    titleFont.setPointSize(20);
-    titleFont.setBold(true);
-    title_->setFont(titleFont);
+    theme::setRole(title_, theme::Role::Title);
+    table_->setObjectName(QStringLiteral("masaBaslik"));
+    table_->setAlignment(Qt::AlignCenter);
+    theme::setRole(table_, theme::Role::Banner);
 
     // Read-only: every change goes through the keypad rules, typed or touched.
     entry_->setObjectName(QStringLiteral("edSifre"));
     entry_->setReadOnly(true);
     entry_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    entry_->setMinimumHeight(64);
-    QFont entryFont = entry_->font();
-    entryFont.setPointSize(28);
-    entryFont.setBold(true);
-    entry_->setFont(entryFont);
+    theme::setRole(entry_, theme::Role::Display);
     entry_->installEventFilter(new EntryKeys(this, [this](QKeyEvent *key) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             step([this] { return prompt_.confirm(); });
@@ -87,6 +86,7 @@ sifresor_frm::sifresor_frm(Session &session, const QString &maintenanceCode, QWi
 
     QPushButton *confirmKey =
         keypad_->addActionKey(QStringLiteral("Onayla"), QStringLiteral("btnOnayla"));
+    theme::setRole(confirmKey, theme::Role::Accent);
     QPushButton *closeKey =
         keypad_->addActionKey(QStringLiteral("Kapat"), QStringLiteral("btnKapat"));
     for (QPushButton *b : keypad_->findChildren<QPushButton *>())
@@ -105,12 +105,14 @@ sifresor_frm::sifresor_frm(Session &session, const QString &maintenanceCode, QWi
             [this] { step([this] { return prompt_.close(); }); });
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
     layout->addWidget(title_);
     layout->addWidget(entry_);
     layout->addWidget(keypad_);
 }
 
 void sifresor_frm::start(int mode) {
+    mode_ = mode;
     prompt_.start(mode);
     outcome_ = {};
     refresh();
@@ -144,6 +146,8 @@ void sifresor_frm::step(const std::function<PromptOutcome()> &keyStep) {
 void sifresor_frm::apply(const PromptOutcome &result) {
     refresh();
     if (!result.closes) {
+        if (result.refused)
+            shake(entry_);
         entry_->setFocus();
         return;
     }
@@ -152,6 +156,10 @@ void sifresor_frm::apply(const PromptOutcome &result) {
 }
 
 void sifresor_frm::refresh() {
+    // The table the prompt acts on, so nobody discounts or prices the wrong one.
+    const QString table = prompt::actsOnTable(mode_) ? session_.tableTitle() : QString();
+    table_->setText(table);
+    table_->setVisible(!table.isEmpty());
     title_->setText(prompt_.title());
     entry_->setEchoMode(prompt_.masked() ? QLineEdit::Password : QLineEdit::Normal);
     entry_->setText(prompt_.entry());

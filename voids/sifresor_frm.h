@@ -44,8 +44,11 @@ private:
     void step(const std::function<PromptOutcome()> &keyStep);
     void refresh();
 
+    Session &session_;
     AuthorisationPrompt prompt_;
     PromptOutcome outcome_;
+    int mode_ = 0;
+    QLabel *table_;
     QLabel *title_;
     QLineEdit *entry_;
     Keypad *keypad_;

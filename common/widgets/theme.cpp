@@ -50,6 +50,8 @@ QPushButton[role="pay"]:pressed { background: #17703d; }
 QPushButton[role="danger"] { background: #8f2a2a; border-color: #b03a3a; }
 QPushButton[role="danger"]:pressed { background: #6e1f1f; }
 QPushButton[role="accent"] { background: #e0a526; color: #151b24; border-color: #f0c35a; }
+QLabel[role="display"] { background: #fbfbfb; color: #c01818; font-size: 28pt; font-weight: bold;
+  border: 3px solid #3a475a; border-radius: 12px; padding: 4px 12px; }
 QPushButton[role="display"] { background: #fbfbfb; color: #c01818; font-size: 28pt;
   border: 3px solid #3a475a; border-radius: 12px; }
 QPushButton:disabled, QToolButton:disabled, QPushButton[role]:disabled {
@@ -64,6 +66,7 @@ QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QTextEdit, QPlainText
   background: #1f2733; color: #f2f4f7; border: 1px solid #3b4960; border-radius: 8px;
   padding: 2px 8px; min-height: 40px; selection-background-color: #2f4a6d; }
 QLineEdit[role="status"] { font-size: 12pt; min-height: 26px; padding: 0 4px; }
+QLineEdit[readOnly="true"] { background: #10151d; border-color: #263040; font-weight: bold; }
 QLineEdit[role="display"] { background: #fbfbfb; color: #c01818; font-size: 30pt; font-weight: bold;
   border: 3px solid #3a475a; border-radius: 12px; padding: 6px 16px; min-height: 64px;
   lineedit-password-character: 9679; }
@@ -72,7 +75,6 @@ QFrame[role="panel"] { background: #1f2733; border: 1px solid #2e3a4b; border-ra
 QWidget[role="alert"] { background: #b3261e; border: 2px solid #f2b8b5; border-radius: 10px; }
 QLabel[role="alert"] { background: transparent; border: none; color: white; font-size: 15pt;
   font-weight: bold; padding: 14px 22px; }
-QLineEdit[readOnly="true"] { background: #10151d; border-color: #263040; font-weight: bold; }
 QLineEdit:focus, QComboBox:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid #e0a526; }
 QLineEdit:disabled, QComboBox:disabled { color: #465162; }
 QComboBox QAbstractItemView { background: #1f2733; color: #f2f4f7; selection-background-color: #2f4a6d; }

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -52,12 +53,17 @@ void VoidsScreensTest::waiterThenCovers() {
     test::addUsers(scratch.db(), test::staff());
     Session session(scratch.db(), QStringLiteral("TERM"));
     session.setHall(QStringLiteral("BAHÇE"));
+    session.setTable(QStringLiteral("5"));
 
     sifresor_frm form(session);
     form.start(100);
     form.show();
     auto *entry = form.findChild<QLineEdit *>(QStringLiteral("edSifre"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Kod"));
+    // The table the code is asked for, large above the title.
+    auto *table = form.findChild<QLabel *>(QStringLiteral("masaBaslik"));
+    QVERIFY(table->isVisible());
+    QCOMPARE(table->text(), QStringLiteral("BAHÇE · Masa 5"));
     QCOMPARE(titleOf(&form), QStringLiteral("Garson Kodu "));
     QCOMPARE(entry->echoMode(), QLineEdit::Password);
 
@@ -82,11 +88,14 @@ void VoidsScreensTest::lockLeavesOnlyWithCashier() {
     test::ScratchDatabase scratch(engine);
     test::addUsers(scratch.db(), test::staff());
     Session session(scratch.db(), QStringLiteral("TERM"));
+    session.setTable(QStringLiteral("5"));
 
     sifresor_frm form(session);
     form.start(5000);
     form.show();
     QCOMPARE(titleOf(&form), QStringLiteral("Cashier "));
+    // The lock is about the terminal, not the table.
+    QVERIFY(!form.findChild<QLabel *>(QStringLiteral("masaBaslik"))->isVisible());
     click(&form, "btnKapat");
     QVERIFY(form.isVisible());
     QTest::keyClick(&form, Qt::Key_Escape);
@@ -94,6 +103,9 @@ void VoidsScreensTest::lockLeavesOnlyWithCashier() {
     type(&form, QStringLiteral("2222"));
     click(&form, "btnOnayla");
     QVERIFY(form.isVisible());
+    // A waiter's code is refused without a word: the entry shakes.
+    QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("edSifre"))
+                ->findChild<QPropertyAnimation *>(QStringLiteral("shake")));
     type(&form, QStringLiteral("1111"));
     click(&form, "btnOnayla");
     QVERIFY(!form.isVisible());
