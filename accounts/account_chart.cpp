@@ -1,5 +1,7 @@
 #include "accounts/account_chart.h"
 
+#include "common/widgets/theme.h"
+
 #include "accounts/account_choice.h"
 
 #include <QPainter>
@@ -12,8 +14,10 @@ namespace kavrano::accounts {
 namespace {
 
 const char *const SeriesNames[] = {"Alacak", "Bakiye", "Borc"};
-const QColor SeriesColors[] = {QColor(0x2e, 0x7d, 0x32), QColor(0x15, 0x65, 0xc0),
-                               QColor(0xc6, 0x28, 0x28)};
+QColor seriesColor(int series) {
+    return series == 0 ? theme::colour::pay() : series == 1 ? theme::colour::send()
+                                                              : theme::colour::danger();
+}
 
 Decimal valueOf(const AccountChart::Point &p, int series) {
     return series == 0 ? p.alacak : series == 1 ? p.bakiye : p.borc;
@@ -33,7 +37,7 @@ AccountChart::AccountChart(QWidget *parent) : QWidget(parent) {
     setMinimumSize(400, 300);
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::Window, theme::colour::surface());
     setPalette(p);
 }
 
@@ -72,7 +76,7 @@ void AccountChart::paintPies(QPainter &painter, const QRect &area) {
     const int width = area.width() / 3;
     for (int s = 0; s < 3; ++s) {
         const QRect cell(area.left() + s * width, area.top(), width, area.height());
-        painter.setPen(Qt::black);
+        painter.setPen(theme::colour::text());
         painter.drawText(cell.adjusted(0, 0, 0, -(cell.height() - 24)), Qt::AlignCenter,
                          QString::fromLatin1(SeriesNames[s]));
         const int side = std::max(0, std::min(cell.width(), cell.height() - 32) - 16);
@@ -82,7 +86,7 @@ void AccountChart::paintPies(QPainter &painter, const QRect &area) {
         for (const Point &p : points_)
             total += std::max(0.0, valueOf(p, s).toDouble());
         if (total <= 0) {
-            painter.setPen(Qt::gray);
+            painter.setPen(theme::colour::muted());
             painter.drawEllipse(pie);
             continue;
         }
@@ -92,7 +96,7 @@ void AccountChart::paintPies(QPainter &painter, const QRect &area) {
             if (v <= 0)
                 continue;
             const int span = int(std::lround(v / total * 360 * 16));
-            painter.setPen(Qt::white);
+            painter.setPen(theme::colour::surface());
             painter.setBrush(accountColor(i, int(points_.size())));
             painter.drawPie(pie, start, -span);
             start -= span;
@@ -114,7 +118,7 @@ void AccountChart::paintBars(QPainter &painter, const QRect &area) {
         return plot.bottom() - int((v - low) / (high - low) * plot.height());
     };
     const int zero = yOf(0);
-    painter.setPen(Qt::black);
+    painter.setPen(theme::colour::text());
     painter.drawLine(plot.left(), zero, plot.right(), zero);
     const int slot = std::max(1, plot.width() / int(points_.size()));
     const int bar = std::max(1, (slot - 6) / 3);
@@ -126,9 +130,9 @@ void AccountChart::paintBars(QPainter &painter, const QRect &area) {
             const int y = yOf(valueOf(p, s).toDouble());
             painter.fillRect(QRect(QPoint(x + s * bar, std::min(y, zero)),
                                    QPoint(x + (s + 1) * bar - 1, std::max(y, zero))),
-                             SeriesColors[s]);
+                             seriesColor(s));
         }
-        painter.setPen(Qt::black);
+        painter.setPen(theme::colour::text());
         painter.drawText(QRect(x, plot.bottom() + 2, slot - 2, 18), Qt::AlignHCenter | Qt::AlignTop,
                          painter.fontMetrics().elidedText(p.name, Qt::ElideRight, slot - 2));
         if (p.group != group) {
@@ -150,12 +154,12 @@ void AccountChart::paintLegend(QPainter &painter, const QRect &area, bool byAcco
         const int y = area.top() + (i / columns) * 24;
         if (y + 20 > area.bottom() + 1)
             break;
-        const QColor color = byAccount ? accountColor(i, count) : SeriesColors[i];
+        const QColor color = byAccount ? accountColor(i, count) : seriesColor(i);
         const QString label = byAccount
                                   ? points_.at(i).group + QStringLiteral(" / ") + points_.at(i).name
                                   : QString::fromLatin1(SeriesNames[i]);
         painter.fillRect(QRect(x, y + 4, 14, 14), color);
-        painter.setPen(Qt::black);
+        painter.setPen(theme::colour::text());
         painter.drawText(QRect(x + 20, y, cellWidth - 24, 22), Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(label, Qt::ElideRight, cellWidth - 24));
     }

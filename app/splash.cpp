@@ -1,5 +1,7 @@
 #include "app/splash.h"
 
+#include "common/widgets/theme.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QSplashScreen>
@@ -9,16 +11,16 @@ namespace kavrano::app {
 
 static QPixmap splashPicture(int progress) {
     QPixmap picture(480, 200);
-    picture.fill(QColor(0x1f, 0x3a, 0x5f));
+    picture.fill(theme::colour::background());
     QPainter painter(&picture);
-    painter.setPen(Qt::white);
+    painter.setPen(theme::colour::text());
     QFont font = painter.font();
     font.setPointSize(32);
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(QRect(0, 30, 480, 90), Qt::AlignCenter, QStringLiteral("Kavrano"));
-    painter.fillRect(40, 150, 400, 16, QColor(0x0f, 0x20, 0x35));
-    painter.fillRect(40, 150, 4 * progress, 16, QColor(0xf0, 0xa0, 0x30));
+    painter.fillRect(40, 150, 400, 16, theme::colour::raised());
+    painter.fillRect(40, 150, 4 * progress, 16, theme::colour::accent());
     return picture;
 }
 

@@ -212,7 +212,7 @@ void yazarkasa_frm::showEvent(QShowEvent *event) {
 
 void yazarkasa_frm::load() {
     status_->setText(QStringLiteral("Aktif"));
-    status_->setStyleSheet(QStringLiteral("color: white; background-color: green;"));
+    theme::setRole(status_, theme::Role::Good);
     confirm_->setEnabled(true);
     const std::optional<FiscalRegisterSettings> settings = readFiscalRegisterSettings(db_);
     model_->setCurrentIndex(settings ? model_->findText(settings->model) : -1);

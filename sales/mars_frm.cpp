@@ -3,6 +3,7 @@
 #include "common/widgets/background_work.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
+#include "common/widgets/theme.h"
 #include "common/widgets/task_dialog.h"
 #include "sales/fire_course.h"
 
@@ -19,19 +20,15 @@ mars_frm::mars_frm(Session &session, QString programDir, QWidget *parent)
     setObjectName(QStringLiteral("mars_frm"));
     setWindowTitle(QStringLiteral("Marş"));
     setModal(true);
-    resize(520, 560);
     auto *layout = new QVBoxLayout(this);
     items_ = new QListWidget(this);
     items_->setObjectName(QStringLiteral("cxGrid1"));
-    QFont font = items_->font();
-    font.setPointSize(16);
-    items_->setFont(font);
     items_->setSpacing(4);
     layout->addWidget(items_, 1);
     auto *buttons = new QHBoxLayout;
     btn1_ = touchButton(QStringLiteral("Marş"), this);
     btn1_->setObjectName(QStringLiteral("btn1"));
-    btn1_->setStyleSheet(QStringLiteral("QPushButton { background: #c0392b; color: white; }"));
+    theme::setRole(btn1_, theme::Role::Send); // the held course goes to the kitchen
     connect(btn1_, &QPushButton::clicked, this, [this] { guarded(this, [this] { btn1Click(); }); });
     QPushButton *close = touchButton(QStringLiteral("Kapat"), this);
     close->setObjectName(QStringLiteral("btnKapat"));

@@ -18,34 +18,34 @@ static void drawStateImage(QPainter &p, int image, const QRectF &box) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(box.center() - QPointF(14, 14));
-    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.5));
+    p.setPen(QPen(theme::colour::background(), 1.5));
     switch (image) {
     case ImageOpen: // a plate: the table is eating
-        p.setBrush(QColor(0x2e, 0x9e, 0x4f));
+        p.setBrush(theme::colour::pay().lighter(130));
         p.drawEllipse(QRectF(3, 3, 22, 22));
         p.setBrush(Qt::white);
         p.drawEllipse(QRectF(9, 9, 10, 10));
         break;
     case ImageBilled: // a receipt
-        p.setBrush(QColor(0x1f, 0x6f, 0xd1));
+        p.setBrush(theme::colour::send().lighter(130));
         p.drawRect(QRectF(7, 2, 14, 24));
         p.setPen(QPen(Qt::white, 1.5));
         for (int y : {9, 14, 19})
             p.drawLine(10, y, 18, y);
         break;
     case ImageUnsent: // a warning: items wait for the kitchen
-        p.setBrush(QColor(0xf0, 0xa0, 0x30));
+        p.setBrush(theme::colour::accent());
         p.drawPolygon(QPolygonF({QPointF(14, 2), QPointF(26, 25), QPointF(2, 25)}));
         p.drawLine(14, 9, 14, 17);
         p.drawPoint(14, 21);
         break;
     case ImageNewTable: // a plus
-        p.setBrush(QColor(0x55, 0x55, 0x55));
+        p.setBrush(theme::colour::muted());
         p.drawRoundedRect(QRectF(11, 3, 6, 22), 2, 2);
         p.drawRoundedRect(QRectF(3, 11, 22, 6), 2, 2);
         break;
     case ImageBlocked: // no entry
-        p.setBrush(QColor(0xc6, 0x28, 0x28));
+        p.setBrush(theme::colour::danger().lighter(120));
         p.drawEllipse(QRectF(3, 3, 22, 22));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(7, 12, 14, 4));

@@ -60,6 +60,8 @@ QPushButton[key="true"] { font-size: 20pt; }
 QLabel[role="title"] { font-size: 18pt; font-weight: bold; color: #f2f4f7; }
 QLabel[role="banner"] { font-size: 20pt; font-weight: bold; color: #151b24; background: #f0c35a;
   border-radius: 8px; padding: 2px 10px; }
+QLabel[role="good"] { background: #1f8a4c; color: #ffffff; font-weight: bold; padding: 4px 10px;
+  border-radius: 6px; }
 QLabel[role="caption"] { font-size: 12pt; color: #9aa6b5; }
 QLabel[role="figure"], QLineEdit[role="figure"] { font-size: 24pt; font-weight: bold; color: #f0c35a; }
 QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QTextEdit, QPlainTextEdit {
@@ -203,7 +205,7 @@ void apply(QApplication &application) {
 
 void setRole(QWidget *widget, Role role) {
     static const char *names[] = {"",       "send",    "pay",     "danger",  "accent", "title",
-                                  "figure", "caption", "display", "banner", "panel",  "alert"};
+                                  "figure", "caption", "display", "banner", "panel",  "alert", "good"};
     widget->setProperty("role", QLatin1String(names[int(role)]));
     // A role changed after the widget was polished needs the sheet applied again.
     widget->style()->unpolish(widget);

@@ -23,6 +23,7 @@ enum class Role {
     Banner,  // the table a screen acts on, large (labels)
     Panel,   // a raised card on the screen's background (frames)
     Alert,   // a refusal that needs no answer: white on red (labels and their frame)
+    Good,    // a state that is as it should be: white on green (labels)
 };
 
 // Fusion style, the palette, the style sheet, the base font, and the dimmed backdrop behind
