@@ -32,10 +32,13 @@ QColor selection() { return QColor(0xf0, 0xc3, 0x5a); }
 
 namespace {
 
+// Not "fullScreen": QWidget has a read-only property of that name, which setProperty cannot set.
+const char *const WholeWindow = "wholeWindow";
+
 // One sheet for the whole program. Sizes are for fingers: 48 px targets at the least.
 const char *sheet = R"(
 QDialog { border: 2px solid #e0a526; }
-QDialog[fullScreen="true"] { border: none; }
+QDialog[wholeWindow="true"] { border: none; }
 QPushButton, QToolButton { background: #2c3747; color: #f2f4f7; border: 1px solid #3b4960;
   border-radius: 10px; padding: 4px 8px; min-height: 44px; font-weight: bold; }
 QPushButton:pressed, QToolButton:pressed { background: #45546b; }
@@ -128,7 +131,7 @@ protected:
         if (!dialog || !dialog->isWindow())
             return false;
         QWidget *behind = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-        const bool fullScreen = dialog->property("fullScreen").toBool();
+        const bool fullScreen = dialog->property(WholeWindow).toBool();
         if (event->type() == QEvent::Show) {
             if (fullScreen)
                 dialog->setGeometry(behind && behind->isVisible()
@@ -194,7 +197,7 @@ void setRole(QWidget *widget, Role role) {
 }
 
 void markFullScreen(QWidget *dialog) {
-    dialog->setProperty("fullScreen", true);
+    dialog->setProperty(WholeWindow, true);
 }
 
 } // namespace kavrano::theme
