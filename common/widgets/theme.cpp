@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <iterator>
 
 namespace kavrano::theme {
 
@@ -28,6 +29,13 @@ QColor tableUnsent() { return QColor(0xb0, 0x6a, 0x10); }
 QColor tableBilled() { return QColor(0x1f, 0x55, 0x9c); }
 QColor tableBlocked() { return QColor(0x8f, 0x24, 0x24); }
 QColor selection() { return QColor(0xf0, 0xc3, 0x5a); }
+QColor groupTile(int index) {
+    static const QColor tiles[] = {QColor(0xd9, 0x6b, 0x2b), QColor(0x2f, 0x8f, 0x5b),
+                                   QColor(0x2f, 0x78, 0xd0), QColor(0x9b, 0x4d, 0xca),
+                                   QColor(0xc0, 0x39, 0x4b), QColor(0x1f, 0x9e, 0x9e),
+                                   QColor(0xb8, 0x8a, 0x1a), QColor(0x6b, 0x7a, 0x8f)};
+    return tiles[qMax(0, index) % std::size(tiles)];
+}
 } // namespace colour
 
 namespace {

@@ -53,6 +53,8 @@ QColor tableUnsent();
 QColor tableBilled();
 QColor tableBlocked();
 QColor selection();
+// Order entry's group tiles, in turn: a waiter finds a group by its colour.
+QColor groupTile(int index);
 } // namespace colour
 
 } // namespace kavrano::theme
