@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -81,6 +82,7 @@ QCheckBox::indicator, QRadioButton::indicator, QTableView::indicator, QTreeView:
   width: 28px; height: 28px; border: 2px solid #9aa6b5; border-radius: 6px; background: #10151d; }
 QCheckBox::indicator:checked, QRadioButton::indicator:checked, QTableView::indicator:checked,
 QTreeView::indicator:checked { background: #e0a526; border-color: #f0c35a; }
+QTreeView::item { min-height: 44px; }
 QCheckBox:disabled, QRadioButton:disabled { color: #465162; }
 QTabWidget::pane { border: 1px solid #2e3a4b; border-radius: 8px; background: #1f2733; top: -1px; }
 QTabBar::tab { background: #253041; color: #c9d2de; min-height: 44px; padding: 0 16px;
@@ -101,6 +103,20 @@ QScrollBar::handle { background: #3b4960; border-radius: 8px; min-height: 40px; 
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QToolTip { background: #2c3747; color: #f2f4f7; border: 1px solid #3b4960; }
 )";
+
+// Fusion, told how large the sheet draws tick boxes: item views lay out an item's text after
+// the style's own indicator size, and would otherwise write under the sheet's larger box.
+class TouchStyle : public QProxyStyle {
+public:
+    TouchStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
+            return IndicatorSize;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    static constexpr int IndicatorSize = 32; // the sheet's 28 px box and its 2 px border
+};
 
 QPalette darkPalette() {
     using namespace colour;
@@ -181,7 +197,7 @@ private:
 } // namespace
 
 void apply(QApplication &application) {
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new TouchStyle);
     application.setPalette(darkPalette());
     QFont font = QApplication::font();
     font.setPointSize(14);
