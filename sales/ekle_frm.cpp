@@ -333,6 +333,7 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
             QPushButton *b = touchButton(key, this, 48);
             b->setObjectName(QStringLiteral("btn_") + key);
             b->setProperty("key", true);
+            b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
             connect(b, &QPushButton::clicked, this, [this, key] { digitKey(key); });
             keys->addWidget(b, r + 1, c, 1, key == QLatin1String(".") ? 2 : 1);
         }
@@ -352,6 +353,7 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
         QPushButton *b = touchButton(QLatin1String(k.caption), this, 48);
         b->setObjectName(QLatin1String(k.name));
         b->setCheckable(true);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         portions_->addButton(b, static_cast<int>(k.portion));
         keys->addWidget(b, portionRow++, 3);
     }
