@@ -64,6 +64,7 @@ QPushButton[role="display"] { background: #fbfbfb; color: #c01818; font-size: 28
 QPushButton:disabled, QToolButton:disabled, QPushButton[role]:disabled {
   background: #181e27; color: #465162; border: 1px dashed #2a3340; }
 QPushButton[key="true"] { font-size: 20pt; }
+QPushButton[big="true"] { font-size: 20pt; min-height: 72px; }
 QLabel[role="title"] { font-size: 18pt; font-weight: bold; color: #f2f4f7; }
 QLabel[role="banner"] { font-size: 20pt; font-weight: bold; color: #151b24; background: #f0c35a;
   border-radius: 8px; padding: 2px 10px; }
@@ -218,6 +219,12 @@ void setRole(QWidget *widget, Role role) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
+}
+
+void setBig(QWidget *button) {
+    button->setProperty("big", true);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
 }
 
 void markFullScreen(QWidget *dialog) {

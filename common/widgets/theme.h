@@ -30,6 +30,9 @@ void apply(QApplication &application);
 // Gives `widget` a role; safe before or after it is shown.
 void setRole(QWidget *widget, Role role);
 
+// The one button a screen is for ("Ekle", "Hesap Al"): larger than the others on its row.
+void setBig(QWidget *button);
+
 // A dialog that takes its parent window's whole area (order entry, payment, lists), rather
 // than a prompt that floats over a dimmed screen.
 void markFullScreen(QWidget *dialog);
