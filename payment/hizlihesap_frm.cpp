@@ -36,6 +36,8 @@ bool hizlihesap_frm::settle(Session &session, const QString &accountField, QWidg
         return false;
     hizlihesap_frm screen(session, accountField, parent);
     screen.exec();
+    if (screen.settled())
+        announceSettled(parent, session.table(), bill.subtotal);
     return screen.settled();
 }
 
