@@ -424,6 +424,8 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
         QPushButton *button = touchButton(QString::fromUtf8(b.caption), this, 64);
         button->setObjectName(QLatin1String(b.name));
         theme::setRole(button, b.role);
+        if (b.role == theme::Role::Accent)
+            theme::setBig(button);
         const auto handler = b.handler;
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); });
