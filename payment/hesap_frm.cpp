@@ -7,6 +7,7 @@
 #include "common/printer_port.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
+#include "common/widgets/notice.h"
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
 #include "payment/foreign_cash.h"
@@ -75,6 +76,12 @@ void ScreenPayQuestions::report(const QString &message) {
     TaskDialog::showError(message, parent_);
 }
 
+void announceSettled(QWidget *parent, const QString &table, const Decimal &amount) {
+    if (parent)
+        Notice::show(parent->window(), QStringLiteral("Hesap alındı: Masa %1  %2")
+                                           .arg(table, amount.plainText()));
+}
+
 bool payOnScreen(Session &session, const PayRequest &request, QWidget *parent) {
     ScreenPayQuestions questions(session, parent);
     bool settled = false;
@@ -114,6 +121,7 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
         name->setEditable(false);
         auto *amount = new QStandardItem(QStringLiteral("0"));
         amount->setEditable(false);
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model_->appendRow({name, amount});
     }
     grid_ = new QTableView(this);
@@ -121,20 +129,40 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     grid_->setModel(model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(52);
+    grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->verticalHeader()->setDefaultSectionSize(48);
     connect(grid_, &QTableView::clicked, this,
             [this](const QModelIndex &index) { chooseRow(index.row()); });
 
-    due_ = new QLabel(bill_.subtotal.plainText(), this);
-    due_->setObjectName(QStringLiteral("tutar_ed"));
+    // The figures the cashier works from, large, above the rows they come from.
+    const auto figure = [this](const QString &text, const QString &name) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(name);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        theme::setRole(label, theme::Role::Figure);
+        return label;
+    };
+    const auto caption = [this](const QString &text) {
+        auto *label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+        theme::setRole(label, theme::Role::Caption);
+        return label;
+    };
+    due_ = figure(bill_.subtotal.plainText(), QStringLiteral("tutar_ed"));
+    entered_ = figure(QStringLiteral("0"), QStringLiteral("girilen"));
+    remaining_ = figure(QString(), QStringLiteral("kalan"));
+    change_ = figure(QStringLiteral("0"), QStringLiteral("p1"));
     // The tendered amount: touching it makes it the keypad's target.
     tendered_ = touchButton(QStringLiteral("0"), this);
     tendered_->setObjectName(QStringLiteral("puzeri"));
-    change_ = new QLabel(QStringLiteral("0"), this);
-    change_->setObjectName(QStringLiteral("p1"));
+    theme::setRole(tendered_, theme::Role::Display);
 
     auto *keypad = new Keypad(this);
+    // The keys take the screen's height: larger targets on a taller screen.
+    for (QPushButton *key : keypad->findChildren<QPushButton *>())
+        key->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     connect(keypad, &Keypad::keyPressed, this, [this](const QString &key) {
         if (entry_.size() + key.size() > MaxEntry)
             return;
@@ -146,25 +174,28 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
         setEntry(shorter.isEmpty() ? QStringLiteral("0") : shorter);
     });
 
-    const auto button = [this](const QString &caption, const QString &name) {
-        QPushButton *b = touchButton(caption, this);
+    const auto button = [this](const QString &text, const QString &name,
+                               theme::Role role = theme::Role::Normal) {
+        QPushButton *b = touchButton(text, this);
         b->setObjectName(name);
+        theme::setRole(b, role);
         return b;
     };
-    QPushButton *back = button(QStringLiteral("ï"), QStringLiteral("btnGeriAl"));
+    QPushButton *back = button(QStringLiteral("⌫"), QStringLiteral("btnGeriAl"));
     QPushButton *clear = button(QStringLiteral("Sil"), QStringLiteral("btnSil"));
     QPushButton *all = button(QStringLiteral("Tümü"), QStringLiteral("btn4"));
     QPushButton *rest = button(QStringLiteral("Kalan"), QStringLiteral("btn5"));
-    QPushButton *pay = button(QStringLiteral("Hesap Al"), QStringLiteral("btn1"));
+    QPushButton *pay = button(QStringLiteral("Hesap Al"), QStringLiteral("btn1"), theme::Role::Pay);
     QPushButton *choose = button(QStringLiteral("Seç Kapat"), QStringLiteral("SpeedButton1"));
     QPushButton *unpaid = button(QStringLiteral("Ödenmez"), QStringLiteral("btn_odenmez"));
     QPushButton *complimentary = button(QStringLiteral("Ikram"), QStringLiteral("btn_ikram"));
-    QPushButton *close = button(QStringLiteral("&Kapat"), QStringLiteral("btn2"));
+    QPushButton *close = button(QStringLiteral("&Kapat"), QStringLiteral("btn2"), theme::Role::Danger);
     // Charging a room needs the hotel's folio link, which this terminal does not have yet:
     // the button is there for hotel halls but does nothing it cannot finish.
     QPushButton *room = button(QStringLiteral("Oda Kredi"), QStringLiteral("btn7"));
     room->setVisible(hall_.hotel);
     room->setEnabled(false);
+    theme::setBig(pay);
     connect(back, &QPushButton::clicked, keypad, &Keypad::backspacePressed);
     connect(clear, &QPushButton::clicked, keypad, &Keypad::clearPressed);
     connect(all, &QPushButton::clicked, this, [this] { setEntry(bill_.subtotal.plainText()); });
@@ -185,33 +216,45 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
             [this] { closeUnpaid(PayKind::Complimentary); });
     connect(close, &QPushButton::clicked, this, &hesap_frm::reject);
 
-    auto *figures = new QGridLayout;
-    figures->addWidget(new QLabel(QStringLiteral("G.Toplam"), this), 0, 0);
-    figures->addWidget(due_, 0, 1);
-    figures->addWidget(new QLabel(QStringLiteral("Ödenen"), this), 1, 0);
-    figures->addWidget(tendered_, 1, 1);
-    figures->addWidget(new QLabel(QStringLiteral("Para Üstü"), this), 2, 0);
-    figures->addWidget(change_, 2, 1);
+    auto *totals = new QGridLayout;
+    totals->addWidget(caption(QStringLiteral("G.Toplam")), 0, 0);
+    totals->addWidget(caption(QStringLiteral("Girilen")), 0, 1);
+    totals->addWidget(caption(QStringLiteral("Kalan")), 0, 2);
+    totals->addWidget(due_, 1, 0);
+    totals->addWidget(entered_, 1, 1);
+    totals->addWidget(remaining_, 1, 2);
+    auto *cash = new QGridLayout;
+    cash->addWidget(caption(QStringLiteral("Ödenen")), 0, 0);
+    cash->addWidget(caption(QStringLiteral("Para Üstü")), 0, 1);
+    cash->addWidget(tendered_, 1, 0);
+    cash->addWidget(change_, 1, 1);
+    cash->setColumnStretch(0, 1);
+    cash->setColumnStretch(1, 1);
 
     auto *entryKeys = new QHBoxLayout;
     for (QPushButton *b : {back, clear, all, rest})
         entryKeys->addWidget(b);
+    // "Hesap Al" first and widest; "Kapat" at the far end, away from it.
     auto *actions = new QHBoxLayout;
-    for (QPushButton *b : {pay, choose, unpaid, complimentary, room, close})
-        actions->addWidget(b);
+    actions->addWidget(pay, 3);
+    for (QPushButton *b : {choose, unpaid, complimentary, room})
+        actions->addWidget(b, 2);
+    actions->addStretch(1);
+    actions->addWidget(close, 2);
 
     auto *left = new QVBoxLayout;
-    left->addWidget(grid_);
-    left->addLayout(figures);
+    left->addLayout(totals);
+    left->addWidget(grid_, 1);
+    left->addLayout(cash);
     auto *right = new QVBoxLayout;
-    right->addWidget(keypad);
+    right->addWidget(keypad, 1);
     right->addLayout(entryKeys);
     auto *top = new QHBoxLayout;
     top->addLayout(left, 3);
     top->addLayout(right, 2);
     auto *paymentPage = new QWidget(this);
     auto *paymentLayout = new QVBoxLayout(paymentPage);
-    paymentLayout->addLayout(top);
+    paymentLayout->addLayout(top, 1);
     paymentLayout->addLayout(actions);
     auto *pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pager"));
@@ -222,6 +265,7 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
 
     if (!types_.isEmpty())
         grid_->selectRow(0);
+    refreshFigures();
 }
 
 bool hesap_frm::settle(Session &session, const QString &accountField, QWidget *parent) {
@@ -231,6 +275,8 @@ bool hesap_frm::settle(Session &session, const QString &accountField, QWidget *p
         return false;
     hesap_frm screen(session, accountField, parent);
     screen.exec();
+    if (screen.settled())
+        announceSettled(parent, session.table(), bill.subtotal);
     return screen.settled();
 }
 
@@ -309,19 +355,28 @@ void hesap_frm::setEntry(const QString &entry) {
     const Decimal amount = Decimal::fromString(entry_).value_or(Decimal());
     if (target_ < 0) {
         tendered_->setText(entry_);
-        change_->setText(changeDue(amount, bill_.subtotal, workingRows(session_)).plainText());
-        return;
+    } else if (target_ < types_.size()) {
+        setWorkingAmount(session_, types_.at(target_), amount);
+        model_->item(target_, 1)->setText(entry_);
     }
-    if (target_ >= types_.size())
-        return;
-    setWorkingAmount(session_, types_.at(target_), amount);
-    model_->item(target_, 1)->setText(entry_);
+    refreshFigures();
 }
 
 void hesap_frm::refreshAmounts() {
     const QList<PaymentEntry> rows = workingRows(session_);
     for (int i = 0; i < rows.size() && i < model_->rowCount(); ++i)
         model_->item(i, 1)->setText(rows.at(i).amount.plainText());
+    refreshFigures();
+}
+
+void hesap_frm::refreshFigures() {
+    const QList<PaymentEntry> rows = workingRows(session_);
+    entered_->setText(workingSum(session_).plainText());
+    remaining_->setText(remainingDue(bill_.subtotal, rows).plainText());
+    // No change to give before anything is tendered.
+    const Decimal tendered = Decimal::fromString(tendered_->text()).value_or(Decimal());
+    change_->setText(tendered.isZero() ? QStringLiteral("0")
+                                       : changeDue(tendered, bill_.subtotal, rows).plainText());
 }
 
 void hesap_frm::settleWith(const PayRequest &request) {

@@ -38,6 +38,9 @@ private:
     QWidget *parent_;
 };
 
+// The short word over the main window that the table is settled, after the screen has gone.
+void announceSettled(QWidget *parent, const QString &table, const Decimal &amount);
+
 // Runs the pay flow with the screen's questions; shows its refusal or failure. True when the
 // table was settled.
 bool payOnScreen(Session &session, const PayRequest &request, QWidget *parent);
@@ -68,6 +71,7 @@ private:
     void closeUnpaid(PayKind kind);
     void settleWith(const PayRequest &request);
     void refreshAmounts();
+    void refreshFigures(); // entered, remaining and change from the working rows
     QWidget *exchangePage(); // "Döviz Bozdurma"
     void saveExchangeForm();
 
@@ -85,6 +89,8 @@ private:
     QPushButton *tendered_;
     QLabel *change_;
     QLabel *due_;
+    QLabel *entered_;
+    QLabel *remaining_;
     QComboBox *currency_;
     QLineEdit *rate_;
     QLineEdit *quantity_;

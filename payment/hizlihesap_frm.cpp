@@ -4,10 +4,13 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
 #include "payment/hesap_frm.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kavrano::payment {
 
@@ -16,7 +19,19 @@ hizlihesap_frm::hizlihesap_frm(Session &session, const QString &accountField, QW
     setObjectName(QStringLiteral("hizlihesap_frm"));
     setWindowTitle(QStringLiteral("Payment"));
     bill_ = readTableBill(session_.db(), session_.hall(), session_.table());
-    auto *cards = new QGridLayout(this);
+    // The amount the touch settles, above the cards that settle it.
+    auto *layout = new QVBoxLayout(this);
+    auto *dueRow = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("G.Toplam"), this);
+    theme::setRole(caption, theme::Role::Caption);
+    auto *due = new QLabel(bill_.subtotal.plainText(), this);
+    due->setObjectName(QStringLiteral("tutar_ed"));
+    theme::setRole(due, theme::Role::Figure);
+    dueRow->addWidget(caption);
+    dueRow->addStretch();
+    dueRow->addWidget(due);
+    layout->addLayout(dueRow);
+    auto *cards = new QGridLayout;
     cards->setObjectName(QStringLiteral("DBAdvCardList1"));
     const QStringList types = quickPaymentTypes(session_.db());
     constexpr int Columns = 3;
@@ -24,9 +39,11 @@ hizlihesap_frm::hizlihesap_frm(Session &session, const QString &accountField, QW
         const QString type = types.at(i);
         QPushButton *card = touchButton(type, this, 96);
         card->setObjectName(QStringLiteral("card_%1").arg(type));
+        card->setMinimumWidth(150);
         connect(card, &QPushButton::clicked, this, [this, type] { settleWith(type); });
         cards->addWidget(card, i / Columns, i % Columns);
     }
+    layout->addLayout(cards);
 }
 
 bool hizlihesap_frm::settle(Session &session, const QString &accountField, QWidget *parent) {
@@ -36,6 +53,8 @@ bool hizlihesap_frm::settle(Session &session, const QString &accountField, QWidg
         return false;
     hizlihesap_frm screen(session, accountField, parent);
     screen.exec();
+    if (screen.settled())
+        announceSettled(parent, session.table(), bill.subtotal);
     return screen.settled();
 }
 

@@ -314,13 +314,29 @@ OpeningCheck checkOpening(const TableBill &bill, Opener opener, const HallSettin
     return check;
 }
 
-std::optional<Refusal> totalsRefusal(const QList<PaymentEntry> &entries, const Decimal &due) {
+namespace {
+Decimal enteredSum(const QList<PaymentEntry> &entries) {
     Decimal sum;
     for (const PaymentEntry &e : entries)
         sum += e.amount;
-    if (sum.round(2) == due.round(2))
+    return sum;
+}
+} // namespace
+
+std::optional<Refusal> totalsRefusal(const QList<PaymentEntry> &entries, const Decimal &due) {
+    const Decimal gap = enteredSum(entries).round(2) - due.round(2);
+    if (gap.isZero())
         return std::nullopt;
-    return message(QStringLiteral("Toplamları Kontrol Ediniz"));
+    // The cashier sees at once how much to add or take off.
+    Refusal refusal = message(gap.isNegative() ? QStringLiteral("Eksik: ") + (-gap).plainText()
+                                               : QStringLiteral("Fazla: ") + gap.plainText());
+    refusal.instruction = QStringLiteral("Toplamları Kontrol Ediniz");
+    return refusal;
+}
+
+Decimal remainingDue(const Decimal &due, const QList<PaymentEntry> &entries) {
+    const Decimal remaining = due - enteredSum(entries);
+    return remaining.isNegative() ? Decimal() : remaining;
 }
 
 QList<PaymentEntry> entriesAtDue(QList<PaymentEntry> entries, const Decimal &due) {

@@ -126,8 +126,10 @@ OpeningCheck checkOpening(const TableBill &bill, Opener opener, const HallSettin
 // "Hesap Al", in this order: totalsRefusal, walkInCreditRefusal, then the question of
 // creditQuestion (button 0 "Evet" goes on), then creditLimitRefusal.
 // The sum entered is compared with the due at the kuruş, as the bill prints it: 43.31 pays a
-// due of 43.305.
+// due of 43.305. The refusal says by how much: "Eksik: 0.01" or "Fazla: 0.01".
 std::optional<Refusal> totalsRefusal(const QList<PaymentEntry> &entries, const Decimal &due);
+// "Kalan": what is still to be entered, the due less the entries, never below 0.
+Decimal remainingDue(const Decimal &due, const QList<PaymentEntry> &entries);
 // The entries as posted: the last one not 0 takes the sub-kuruş difference, so that the rows
 // add up to the exact due.
 QList<PaymentEntry> entriesAtDue(QList<PaymentEntry> entries, const Decimal &due);

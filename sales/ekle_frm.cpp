@@ -31,54 +31,6 @@ namespace kavrano {
 
 namespace {
 
-const char *screenStyle = R"(
-QDialog#ekle_frm { background: #151b24; }
-QLabel#lblBaslik { color: #f2f4f7; font-size: 17pt; font-weight: bold; padding: 4px 6px; }
-QLabel#pageLabel { color: #8a97a8; font-size: 12pt; }
-QLineEdit { background: #1f2733; color: #f2f4f7; border: 1px solid #3b4960; border-radius: 8px;
-  font-size: 16pt; padding: 4px 8px; min-height: 44px; }
-QLineEdit#edt_urun { font-weight: bold; }
-QLineEdit#fiy { color: #e0a526; font-weight: bold; }
-QLineEdit#h_kod { background: #fbfbfb; color: #151b24; }
-QLineEdit#h_kod:focus { border: 2px solid #e0a526; }
-QPushButton { background: #2c3747; color: #f2f4f7; border: 1px solid #3b4960; border-radius: 10px; }
-QPushButton:pressed { background: #45546b; }
-QPushButton:disabled { color: #5b6779; }
-QPushButton#pnlSonuc { background: #fbfbfb; color: #d01818; font-size: 30pt; border: 3px solid #3a475a;
-  border-radius: 12px; }
-QPushButton[portion="true"] { background: #253041; color: #c9d2de; }
-QPushButton[portion="true"]:checked { background: #e0a526; color: #151b24; border-color: #f0c35a; }
-QPushButton#btnBtnEkle { background: #1f8a4c; border-color: #29a35c; font-size: 22pt; }
-QPushButton#btnBtnEkle:pressed { background: #17703d; }
-QPushButton#btn3 { background: #5b3f8f; border-color: #7554b0; }
-QPushButton#btn1 { background: #a0601a; border-color: #c27a2a; }
-QPushButton#btn2 { background: #8f2a2a; border-color: #a83535; }
-QPushButton#btn4 { background: #1f5fae; border-color: #2f78d0; }
-QPushButton#btn5 { background: #1d6f6a; border-color: #2a8c86; }
-QPushButton#btn6 { background: #4a5262; border-color: #5d6778; }
-QPushButton#AdvSmoothToggleButton1 { background: #8f2a2a; border-color: #a83535; }
-QPushButton#lblbarkodmdj { background: #3a3f4a; color: #f0c35a; }
-QCheckBox { color: #f2f4f7; font-size: 15pt; spacing: 10px; }
-QTabWidget::pane { border: 1px solid #2e3a4b; border-radius: 8px; background: #1f2733; }
-QTabBar::tab { background: #253041; color: #c9d2de; min-height: 40px; min-width: 190px;
-  font-size: 13pt; border-top-left-radius: 8px; border-top-right-radius: 8px; margin-right: 3px; }
-QTabBar::tab:selected { background: #2f4a6d; color: #ffffff; font-weight: bold; }
-QTableWidget { background: #1f2733; color: #f2f4f7; font-size: 14pt; border: none;
-  gridline-color: #2e3a4b; selection-background-color: #2f4a6d; }
-QHeaderView::section { background: #2c3747; color: #c9d2de; font-size: 12pt; padding: 4px;
-  border: none; }
-QCheckBox::indicator, QTableWidget::indicator, QTreeWidget::indicator { width: 26px; height: 26px;
-  border: 2px solid #8a97a8; border-radius: 6px; background: #151b24; }
-QCheckBox::indicator:checked, QTableWidget::indicator:checked, QTreeWidget::indicator:checked {
-  background: #e0a526; border-color: #f0c35a; }
-)";
-
-// Group tiles take these colours in turn, so that a waiter finds a group by its colour.
-const QColor groupColours[] = {QColor(0xd9, 0x6b, 0x2b), QColor(0x2f, 0x8f, 0x5b),
-                               QColor(0x2f, 0x78, 0xd0), QColor(0x9b, 0x4d, 0xca),
-                               QColor(0xc0, 0x39, 0x4b), QColor(0x1f, 0x9e, 0x9e),
-                               QColor(0xb8, 0x8a, 0x1a), QColor(0x6b, 0x7a, 0x8f)};
-
 QTableWidget *makeList(const QStringList &captions, QWidget *parent) {
     auto *table = new QTableWidget(0, static_cast<int>(captions.size()), parent);
     table->setHorizontalHeaderLabels(captions);
@@ -86,7 +38,9 @@ QTableWidget *makeList(const QStringList &captions, QWidget *parent) {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(42);
+    // Rows are touch targets, and grow for a second line.
+    table->verticalHeader()->setMinimumSectionSize(42);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     return table;
@@ -146,9 +100,11 @@ void OrderTile::setTile(const QString &name, const QString &badge, const QColor 
 }
 
 void OrderTile::mouseDoubleClickEvent(QMouseEvent *event) {
+    // Not passed on: the base class would press the tile again, and its release would be one
+    // more click after the double tap.
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
-    QAbstractButton::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 void OrderTile::paintEvent(QPaintEvent *) {
@@ -156,20 +112,20 @@ void OrderTile::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
     const bool hasAccent = accent_.isValid();
-    QColor fill = hasAccent ? accent_ : QColor(0x2c, 0x37, 0x47);
+    QColor fill = hasAccent ? accent_ : theme::colour::raised();
     if (isDown())
         fill = fill.darker(130);
     QPainterPath path;
     path.addRoundedRect(r, 12, 12);
     p.fillPath(path, fill);
     p.setPen(
-        QPen(isChecked() ? QColor(0xf0, 0xc3, 0x5a) : fill.lighter(135), isChecked() ? 4 : 1.2));
+        QPen(isChecked() ? theme::colour::selection() : fill.lighter(135), isChecked() ? 4 : 1.2));
     p.drawPath(path);
 
     QRectF textArea = r.adjusted(10, 6, -10, -6);
     if (!badge_.isEmpty()) {
         QFont bf = font();
-        bf.setPointSize(13);
+        bf.setPointSizeF(font().pointSizeF() - 1);
         bf.setBold(true);
         p.setFont(bf);
         const QFontMetricsF fm(bf);
@@ -178,16 +134,16 @@ void OrderTile::paintEvent(QPaintEvent *) {
                                fm.height() + 6);
         QPainterPath pill;
         pill.addRoundedRect(badgeRect, badgeRect.height() / 2, badgeRect.height() / 2);
-        p.fillPath(pill, QColor(0xe0, 0xa5, 0x26));
-        p.setPen(QColor(0x15, 0x1b, 0x24));
+        p.fillPath(pill, theme::colour::accent());
+        p.setPen(theme::colour::background());
         p.drawText(badgeRect, Qt::AlignCenter, badge_);
         textArea.setBottom(badgeRect.top() - 2);
     }
     QFont f = font();
-    f.setPointSize(hasAccent ? 15 : 14);
+    f.setPointSizeF(font().pointSizeF() + (hasAccent ? 1 : 0));
     f.setBold(true);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(theme::colour::text());
     p.drawText(textArea, Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
@@ -205,6 +161,7 @@ TilePager::TilePager(const QString &name, int rows, QWidget *parent)
     next_->setObjectName(name + QStringLiteral("Sonraki"));
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
+    theme::setRole(pageLabel_, theme::Role::Caption);
     pageLabel_->setAlignment(Qt::AlignCenter);
     keys->addWidget(previous_, 1);
     keys->addWidget(pageLabel_);
@@ -288,13 +245,13 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
     theme::markFullScreen(this);
     setWindowTitle(QStringLiteral("Ürün Ekle"));
     setModal(true);
-    setStyleSheet(QLatin1String(screenStyle));
     readScale = readSerialScale;
 
     auto *root = new QVBoxLayout(this);
     root->setSpacing(8);
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("lblBaslik"));
+    theme::setRole(title_, theme::Role::Title);
     root->addWidget(title_);
 
     auto *body = new QHBoxLayout;
@@ -316,90 +273,7 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
     connect(productTiles_, &TilePager::tileDoubleClicked, this,
             [this](int i) { guarded(this, [this, i] { urunDoubleClick(i); }); });
 
-    // The actions, below the tiles.
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    const struct {
-        const char *caption, *name;
-        void (ekle_frm::*handler)();
-        int stretch;
-    } buttons[] = {{"Ekle", "btnBtnEkle", &ekle_frm::btnBtnEkleClick, 3},
-                   {"Extra", "btn3", &ekle_frm::btn3Click, 2},
-                   {"Marş", "btn1", &ekle_frm::btn1Click, 2},
-                   {"ZAYI", "btn2", &ekle_frm::btn2Click, 2},
-                   {"Gönder", "btn4", &ekle_frm::btn4Click, 2},
-                   {"Kaydet", "btn5", &ekle_frm::btn5Click, 2},
-                   {"Beklet", "btn6", &ekle_frm::btn6Click, 2}};
-    for (const auto &b : buttons) {
-        QPushButton *button = touchButton(QString::fromUtf8(b.caption), this, 76);
-        button->setObjectName(QLatin1String(b.name));
-        const auto handler = b.handler;
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); });
-        actions->addWidget(button, b.stretch);
-    }
-    left->addLayout(actions);
-
-    // The chosen product, its price and the quantity.
-    auto *productRow = new QHBoxLayout;
-    edt_urun_ = new QLineEdit(this);
-    edt_urun_->setObjectName(QStringLiteral("edt_urun"));
-    edt_urun_->setReadOnly(true);
-    edt_urun_->setFocusPolicy(Qt::NoFocus);
-    edt_urun_->setPlaceholderText(QStringLiteral("Ürün"));
-    fiy_ = new QLineEdit(this);
-    fiy_->setObjectName(QStringLiteral("fiy"));
-    fiy_->setReadOnly(true);
-    fiy_->setFocusPolicy(Qt::NoFocus);
-    fiy_->setAlignment(Qt::AlignRight);
-    fiy_->setMaximumWidth(140);
-    productRow->addWidget(edt_urun_, 1);
-    productRow->addWidget(fiy_);
-    right->addLayout(productRow);
-
-    auto *keypadRow = new QHBoxLayout;
-    auto *keys = new QGridLayout;
-    keys->setSpacing(6);
-    pnlSonuc_ = touchButton(QStringLiteral("0"), this, 64);
-    pnlSonuc_->setObjectName(QStringLiteral("pnlSonuc"));
-    connect(pnlSonuc_, &QPushButton::clicked, this, [this] { setQuantity(QStringLiteral("0")); });
-    keys->addWidget(pnlSonuc_, 0, 0, 1, 3);
-    const char *digits[4][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", ".", ""}};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) {
-            const QString key = QLatin1String(digits[r][c]);
-            if (key.isEmpty())
-                continue;
-            QPushButton *b = touchButton(key, this, 58);
-            b->setObjectName(QStringLiteral("btn_") + key);
-            connect(b, &QPushButton::clicked, this, [this, key] { digitKey(key); });
-            keys->addWidget(b, r + 1, c, 1, key == QLatin1String(".") ? 2 : 1);
-        }
-    keypadRow->addLayout(keys, 3);
-
-    // Portions beside the keypad: "T" is the normal one.
-    auto *portionColumn = new QVBoxLayout;
-    portions_ = new QButtonGroup(this);
-    portions_->setExclusive(true);
-    const struct {
-        const char *caption, *name;
-        sales::Portion portion;
-    } portionKeys[] = {{"T", "btnT", sales::Portion::Normal},
-                       {"D", "btnD", sales::Portion::Double},
-                       {"1.5", "btn15", sales::Portion::OneAndHalf},
-                       {"A", "btnA", sales::Portion::Reduced}};
-    for (const auto &k : portionKeys) {
-        QPushButton *b = touchButton(QLatin1String(k.caption), this, 58);
-        b->setObjectName(QLatin1String(k.name));
-        b->setCheckable(true);
-        b->setProperty("portion", true);
-        portions_->addButton(b, static_cast<int>(k.portion));
-        portionColumn->addWidget(b);
-    }
-    portions_->button(static_cast<int>(sales::Portion::Normal))->setChecked(true);
-    keypadRow->addLayout(portionColumn, 1);
-    right->addLayout(keypadRow);
-
+    // The code entry and the two ways of adding, under the tiles they stand in for.
     auto *codeRow = new QHBoxLayout;
     QPushButton *barcode = touchButton(QStringLiteral("Barkod"), this, 52);
     barcode->setObjectName(QStringLiteral("lblbarkodmdj"));
@@ -414,21 +288,79 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
             [this] { guarded(this, [this] { h_kodChange(false); }); });
     connect(h_kod_, &QLineEdit::returnPressed, this,
             [this] { guarded(this, [this] { h_kodChange(true); }); });
-    codeRow->addWidget(barcode);
-    codeRow->addWidget(h_kod_, 1);
-    right->addLayout(codeRow);
-
-    auto *toggles = new QHBoxLayout;
     tektek_ = new QCheckBox(QStringLiteral("1 Click"), this);
     tektek_->setObjectName(QStringLiteral("tektek"));
     tektek_->setFocusPolicy(Qt::NoFocus);
     teraziaktf_ = new QCheckBox(QStringLiteral("Terazi Aktif"), this);
     teraziaktf_->setObjectName(QStringLiteral("teraziaktf"));
     teraziaktf_->setFocusPolicy(Qt::NoFocus);
-    toggles->addWidget(tektek_);
-    toggles->addWidget(teraziaktf_);
-    toggles->addStretch();
-    right->addLayout(toggles);
+    codeRow->addWidget(barcode);
+    codeRow->addWidget(h_kod_, 1);
+    codeRow->addWidget(tektek_);
+    codeRow->addWidget(teraziaktf_);
+    left->addLayout(codeRow);
+
+    // The chosen product, its price and the quantity.
+    auto *productRow = new QHBoxLayout;
+    edt_urun_ = new QLineEdit(this);
+    edt_urun_->setObjectName(QStringLiteral("edt_urun"));
+    edt_urun_->setReadOnly(true);
+    edt_urun_->setFocusPolicy(Qt::NoFocus);
+    edt_urun_->setPlaceholderText(QStringLiteral("Ürün"));
+    fiy_ = new QLineEdit(this);
+    fiy_->setObjectName(QStringLiteral("fiy"));
+    fiy_->setReadOnly(true);
+    fiy_->setFocusPolicy(Qt::NoFocus);
+    fiy_->setAlignment(Qt::AlignRight);
+    theme::setRole(fiy_, theme::Role::Figure);
+    productRow->addWidget(edt_urun_, 3);
+    productRow->addWidget(fiy_, 2);
+    right->addLayout(productRow);
+
+    auto *keys = new QGridLayout;
+    keys->setSpacing(6);
+    pnlSonuc_ = touchButton(QStringLiteral("0"), this, 56);
+    pnlSonuc_->setObjectName(QStringLiteral("pnlSonuc"));
+    theme::setRole(pnlSonuc_, theme::Role::Display);
+    connect(pnlSonuc_, &QPushButton::clicked, this, [this] { setQuantity(QStringLiteral("0")); });
+    keys->addWidget(pnlSonuc_, 0, 0, 1, 4);
+    const char *digits[4][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", ".", ""}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QString key = QLatin1String(digits[r][c]);
+            if (key.isEmpty())
+                continue;
+            QPushButton *b = touchButton(key, this, 48);
+            b->setObjectName(QStringLiteral("btn_") + key);
+            b->setProperty("key", true);
+            b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+            connect(b, &QPushButton::clicked, this, [this, key] { digitKey(key); });
+            keys->addWidget(b, r + 1, c, 1, key == QLatin1String(".") ? 2 : 1);
+        }
+
+    // Portions in the keypad's last column, level with the digits: "T" is the normal one.
+    portions_ = new QButtonGroup(this);
+    portions_->setExclusive(true);
+    const struct {
+        const char *caption, *name;
+        sales::Portion portion;
+    } portionKeys[] = {{"T", "btnT", sales::Portion::Normal},
+                       {"D", "btnD", sales::Portion::Double},
+                       {"1.5", "btn15", sales::Portion::OneAndHalf},
+                       {"A", "btnA", sales::Portion::Reduced}};
+    int portionRow = 1;
+    for (const auto &k : portionKeys) {
+        QPushButton *b = touchButton(QLatin1String(k.caption), this, 48);
+        b->setObjectName(QLatin1String(k.name));
+        b->setCheckable(true);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        portions_->addButton(b, static_cast<int>(k.portion));
+        keys->addWidget(b, portionRow++, 3);
+    }
+    portions_->button(static_cast<int>(sales::Portion::Normal))->setChecked(true);
+    for (int c = 0; c < 4; ++c)
+        keys->setColumnStretch(c, 1);
+    right->addLayout(keys, 2);
 
     // The table's unsent items and the chosen product's extras share one place.
     panels_ = new QTabWidget(this);
@@ -436,19 +368,30 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
     auto *unsentPage = new QWidget(this);
     auto *unsentLayout = new QVBoxLayout(unsentPage);
     unsentLayout->setContentsMargins(4, 4, 4, 4);
-    sonEklenenler_ = makeList({QStringLiteral("Ürün Adı"), QStringLiteral("Extra"),
-                               QStringLiteral("Adet"), QStringLiteral("Tutar")},
+    sonEklenenler_ = makeList({QStringLiteral("Ürün Adı"), QStringLiteral("Adet"),
+                               QStringLiteral("Tutar")},
                               unsentPage);
     sonEklenenler_->setObjectName(QStringLiteral("sonEklenenler"));
     connect(sonEklenenler_, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { guarded(this, [this, row] { removeUnsent(row, true); }); });
     unsentLayout->addWidget(sonEklenenler_, 1);
+    auto *unsentFoot = new QHBoxLayout;
+    auto *totalCaption = new QLabel(QStringLiteral("Masa Toplamı"), unsentPage);
+    theme::setRole(totalCaption, theme::Role::Caption);
+    tableTotal_ = new QLabel(unsentPage);
+    tableTotal_->setObjectName(QStringLiteral("masaToplam"));
+    theme::setRole(tableTotal_, theme::Role::Figure);
     QPushButton *remove = touchButton(QStringLiteral("Sil"), unsentPage, 52);
     remove->setObjectName(QStringLiteral("AdvSmoothToggleButton1"));
+    theme::setRole(remove, theme::Role::Danger);
     connect(remove, &QPushButton::clicked, this, [this] {
         guarded(this, [this] { removeUnsent(sonEklenenler_->currentRow(), false); });
     });
-    unsentLayout->addWidget(remove);
+    unsentFoot->addWidget(totalCaption);
+    unsentFoot->addWidget(tableTotal_);
+    unsentFoot->addStretch(1);
+    unsentFoot->addWidget(remove, 1);
+    unsentLayout->addLayout(unsentFoot);
     panels_->addTab(unsentPage, QStringLiteral("Son Eklenenler"));
 
     urunExtra_ =
@@ -460,7 +403,37 @@ ekle_frm::ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent
         tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
     panels_->addTab(urunExtra_, QStringLiteral("Ürün Extra"));
-    right->addWidget(panels_, 1);
+    right->addWidget(panels_, 3);
+
+    // The actions across the foot of the screen. "ZAYI" destroys stock: it stands apart, at
+    // the far end, so that a hurried "Gönder" never lands on it.
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    const struct {
+        const char *caption, *name;
+        void (ekle_frm::*handler)();
+        theme::Role role;
+    } buttons[] = {{"Ekle", "btnBtnEkle", &ekle_frm::btnBtnEkleClick, theme::Role::Accent},
+                   {"Extra", "btn3", &ekle_frm::btn3Click, theme::Role::Normal},
+                   {"Marş", "btn1", &ekle_frm::btn1Click, theme::Role::Normal},
+                   {"Gönder", "btn4", &ekle_frm::btn4Click, theme::Role::Send},
+                   {"Kaydet", "btn5", &ekle_frm::btn5Click, theme::Role::Normal},
+                   {"Beklet", "btn6", &ekle_frm::btn6Click, theme::Role::Normal},
+                   {"ZAYI", "btn2", &ekle_frm::btn2Click, theme::Role::Danger}};
+    for (const auto &b : buttons) {
+        QPushButton *button = touchButton(QString::fromUtf8(b.caption), this, 64);
+        button->setObjectName(QLatin1String(b.name));
+        theme::setRole(button, b.role);
+        if (b.role == theme::Role::Accent)
+            theme::setBig(button);
+        const auto handler = b.handler;
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); });
+        if (b.role == theme::Role::Danger)
+            actions->addStretch(1);
+        actions->addWidget(button, b.role == theme::Role::Accent ? 3 : 2);
+    }
+    root->addLayout(actions);
 
     extrasScreen_ = new oz_ekle_frm(session_, prompt_, this);
 }
@@ -483,7 +456,7 @@ void ekle_frm::FormShow() {
     groups_ = sales::groupsOf(db, hall);
     QList<TilePager::Item> items;
     for (int i = 0; i < groups_.size(); ++i)
-        items.append({groups_.at(i).group, QString(), groupColours[i % std::size(groupColours)]});
+        items.append({groups_.at(i).group, QString(), theme::colour::groupTile(i)});
     groupTiles_->setColumns(settings_.groupColumns);
     groupTiles_->setItems(items);
     productTiles_->setColumns(settings_.productColumns);
@@ -611,8 +584,11 @@ void ekle_frm::urunClick(int index) {
 void ekle_frm::urunDoubleClick(int index) {
     if (index < 0 || index >= products_.size())
         return;
-    if (tektek_->isChecked())
-        return; // the first click of the pair has added it already
+    // With one click, each tap adds one: the second tap of the pair is a tap too.
+    if (tektek_->isChecked()) {
+        urunClick(index);
+        return;
+    }
     selectProduct(products_.at(index).group, products_.at(index).name);
     setQuantity(QStringLiteral("1"));
     btnBtnEkleClick();
@@ -652,7 +628,8 @@ void ekle_frm::btnBtnEkleClick() {
     if (product_.found) {
         if (product_.hasOptions && !pendingExtras_) {
             extrasScreen_->prepare(group_, product_.code);
-            extrasScreen_->exec();
+            if (extrasScreen_->exec() != QDialog::Accepted)
+                return; // closed: the waiter changed their mind, nothing is added
             pendingExtras_ = extrasScreen_->result();
         }
         if (pendingExtras_) {
@@ -706,7 +683,8 @@ void ekle_frm::btn3Click() {
     if (quantityText() == QLatin1String("0"))
         setQuantity(QStringLiteral("1"));
     extrasScreen_->prepare(group_, product_.code);
-    extrasScreen_->exec();
+    if (extrasScreen_->exec() != QDialog::Accepted)
+        return;
     pendingExtras_ = extrasScreen_->result();
     btnBtnEkleClick();
 }
@@ -778,12 +756,16 @@ void ekle_frm::refreshUnsent() {
     for (const sales::UnsentItem &item : unsent_) {
         const int row = sonEklenenler_->rowCount();
         sonEklenenler_->insertRow(row);
-        sonEklenenler_->setItem(row, 0, cell(item.name));
-        sonEklenenler_->setItem(row, 1, cell(item.extras));
-        sonEklenenler_->setItem(row, 2, cell(item.quantity.plainText(), true));
-        sonEklenenler_->setItem(row, 3, cell(item.total.amountText(), true));
+        // The extras go under the name, so that however many there are the figures stay.
+        const QString extras = item.extras.trimmed();
+        sonEklenenler_->setItem(
+            row, 0, cell(extras.isEmpty() ? item.name : item.name + QStringLiteral("\n  ") + extras));
+        sonEklenenler_->setItem(row, 1, cell(item.quantity.plainText(), true));
+        sonEklenenler_->setItem(row, 2, cell(item.total.amountText(), true));
     }
     sonEklenenler_->scrollToBottom();
+    tableTotal_->setText(
+        readTableStatus(session_.db(), session_.hall(), session_.table()).amountDue.amountText());
     panels_->setTabText(0, unsent_.isEmpty()
                                ? QStringLiteral("Son Eklenenler")
                                : QStringLiteral("Son Eklenenler (%1)").arg(unsent_.size()));

@@ -156,6 +156,7 @@ private:
     QButtonGroup *portions_;
     QTabWidget *panels_;
     QTableWidget *sonEklenenler_;
+    QLabel *tableTotal_; // the table's running amount, with what was just added
     QTableWidget *urunExtra_;
     oz_ekle_frm *extrasScreen_;
 };

@@ -20,30 +20,6 @@ namespace {
 
 const QString menuPlaceholder = QStringLiteral("Menu Secim");
 
-const char *screenStyle = R"(
-QDialog#oz_ekle_frm { background: #151b24; }
-QLabel { color: #f2f4f7; font-size: 14pt; font-weight: bold; }
-QTreeWidget { background: #1f2733; color: #f2f4f7; font-size: 15pt; border: 1px solid #2e3a4b;
-  border-radius: 8px; }
-QTreeWidget::item { min-height: 44px; }
-QTreeWidget::item:selected { background: #2f4a6d; }
-QHeaderView::section { background: #2c3747; color: #c9d2de; font-size: 12pt; padding: 4px;
-  border: none; }
-QPlainTextEdit#mmo1 { background: #fbfbfb; color: #151b24; font-size: 16pt; border-radius: 8px; }
-QComboBox#altreceteADI { background: #2c3747; color: #f2f4f7; font-size: 15pt; min-height: 50px;
-  border: 1px solid #3b4960; border-radius: 8px; padding: 0 10px; }
-QComboBox QAbstractItemView { background: #2c3747; color: #f2f4f7; font-size: 15pt; }
-QPushButton { background: #2c3747; color: #f2f4f7; border: 1px solid #3b4960; border-radius: 8px; }
-QPushButton:pressed { background: #45546b; }
-QPushButton#btnTamam { background: #1f8a4c; border-color: #29a35c; }
-QPushButton#btnIkram { background: #8a5a12; border-color: #b07a1f; }
-QPushButton#btnKapat { background: #8f2a2a; border-color: #a83535; }
-QCheckBox::indicator, QTableWidget::indicator, QTreeWidget::indicator { width: 26px; height: 26px;
-  border: 2px solid #8a97a8; border-radius: 6px; background: #151b24; }
-QCheckBox::indicator:checked, QTableWidget::indicator:checked, QTreeWidget::indicator:checked {
-  background: #e0a526; border-color: #f0c35a; }
-)";
-
 } // namespace
 
 oz_ekle_frm::oz_ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *parent)
@@ -52,7 +28,6 @@ oz_ekle_frm::oz_ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *
     theme::markFullScreen(this);
     setWindowTitle(QStringLiteral("Ürün Özellikleri"));
     setModal(true);
-    setStyleSheet(QLatin1String(screenStyle));
 
     auto *root = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
@@ -66,6 +41,7 @@ oz_ekle_frm::oz_ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *
     extras_->setHeaderLabels({QStringLiteral("Özellik"), QStringLiteral("Fiyat")});
     extras_->setRootIsDecorated(false);
     extras_->setSelectionMode(QAbstractItemView::MultiSelection);
+    extras_->header()->setStretchLastSection(false);
     extras_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     extras_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     // A touch on an entry ticks it; a second touch unticks it.
@@ -79,6 +55,7 @@ oz_ekle_frm::oz_ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *
     left->addWidget(altreceteADI_);
 
     auto *memoTitle = new QLabel(QStringLiteral("Not"), this);
+    theme::setRole(memoTitle, theme::Role::Title);
     right->addWidget(memoTitle);
     mmo1_ = new QPlainTextEdit(this);
     mmo1_->setObjectName(QStringLiteral("mmo1"));
@@ -95,35 +72,42 @@ oz_ekle_frm::oz_ekle_frm(Session &session, anamenu_frm::Prompt prompt, QWidget *
             const QString key = rows.at(r).at(c);
             QPushButton *b = touchButton(key, this, 52);
             b->setObjectName(QStringLiteral("key_") + key);
+            b->setProperty("key", true);
+            b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
             connect(b, &QPushButton::clicked, this, [this, key] { typeKey(key); });
             keys->addWidget(b, r, c);
         }
     QPushButton *space = touchButton(QStringLiteral("Boşluk"), this, 52);
     space->setObjectName(QStringLiteral("keySpace"));
+    space->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     connect(space, &QPushButton::clicked, this, [this] { typeKey(QStringLiteral(" ")); });
     keys->addWidget(space, 4, 0, 1, 9);
     QPushButton *back = touchButton(QStringLiteral("←"), this, 52);
     back->setObjectName(QStringLiteral("keyBack"));
+    back->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     connect(back, &QPushButton::clicked, this, [this] {
         QString text = mmo1_->toPlainText();
         text.chop(1);
         mmo1_->setPlainText(text);
     });
     keys->addWidget(back, 4, 9, 1, 3);
-    right->addLayout(keys);
-    right->addStretch();
+    // The keys take the height there is: larger targets on a larger screen.
+    right->addLayout(keys, 1);
 
+    // "Kapat" cancels: order entry adds nothing when the screen is closed with it.
     auto *buttons = new QHBoxLayout;
     const struct {
         const char *caption, *name;
         void (oz_ekle_frm::*handler)();
-    } actions[] = {{"Temizle", "btnTemizle", &oz_ekle_frm::TemizleClick},
-                   {"Ikram Işle", "btnIkram", &oz_ekle_frm::IkramClick},
-                   {"Kapat", "btnKapat", nullptr},
-                   {"Tamam", "btnTamam", &oz_ekle_frm::TamamClick}};
+        theme::Role role;
+    } actions[] = {{"Temizle", "btnTemizle", &oz_ekle_frm::TemizleClick, theme::Role::Normal},
+                   {"Ikram Işle", "btnIkram", &oz_ekle_frm::IkramClick, theme::Role::Normal},
+                   {"Kapat", "btnKapat", nullptr, theme::Role::Danger},
+                   {"Tamam", "btnTamam", &oz_ekle_frm::TamamClick, theme::Role::Accent}};
     for (const auto &a : actions) {
-        QPushButton *b = touchButton(QString::fromUtf8(a.caption), this, 70);
+        QPushButton *b = touchButton(QString::fromUtf8(a.caption), this, 64);
         b->setObjectName(QLatin1String(a.name));
+        theme::setRole(b, a.role);
         if (a.handler)
             connect(b, &QPushButton::clicked, this, a.handler);
         else

@@ -5,9 +5,11 @@
 #include <QEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <iterator>
 
 namespace kavrano::theme {
 
@@ -30,9 +32,19 @@ QColor tableBlocked() { return QColor(0x8f, 0x24, 0x24); }
 QColor selection() { return QColor(0xf0, 0xc3, 0x5a); }
 QColor lineSent() { return QColor(0xcc, 0xff, 0x99); }
 QColor lineReturned() { return QColor(0xff, 0xf1, 0x76); }
+QColor groupTile(int index) {
+    static const QColor tiles[] = {QColor(0xd9, 0x6b, 0x2b), QColor(0x2f, 0x8f, 0x5b),
+                                   QColor(0x2f, 0x78, 0xd0), QColor(0x9b, 0x4d, 0xca),
+                                   QColor(0xc0, 0x39, 0x4b), QColor(0x1f, 0x9e, 0x9e),
+                                   QColor(0xb8, 0x8a, 0x1a), QColor(0x6b, 0x7a, 0x8f)};
+    return tiles[qMax(0, index) % std::size(tiles)];
+}
 } // namespace colour
 
 namespace {
+
+// Not "fullScreen": QWidget has a read-only property of that name, which setProperty cannot set.
+const char *const WholeWindow = "wholeWindow";
 
 // One sheet for the whole program. Sizes are for fingers: 48 px targets at the least.
 const char *sheet = R"(
@@ -57,6 +69,7 @@ QPushButton[role="display"] { background: #fbfbfb; color: #c01818; font-size: 28
 QPushButton:disabled, QToolButton:disabled, QPushButton[role]:disabled {
   background: #181e27; color: #465162; border: 1px dashed #2a3340; }
 QPushButton[key="true"] { font-size: 20pt; }
+QPushButton[big="true"] { font-size: 20pt; min-height: 72px; }
 QLabel[role="title"] { font-size: 18pt; font-weight: bold; color: #f2f4f7; }
 QLabel[role="banner"] { font-size: 20pt; font-weight: bold; color: #151b24; background: #f0c35a;
   border-radius: 8px; padding: 2px 10px; }
@@ -86,6 +99,7 @@ QCheckBox::indicator, QRadioButton::indicator, QTableView::indicator, QTreeView:
   width: 28px; height: 28px; border: 2px solid #9aa6b5; border-radius: 6px; background: #10151d; }
 QCheckBox::indicator:checked, QRadioButton::indicator:checked, QTableView::indicator:checked,
 QTreeView::indicator:checked { background: #e0a526; border-color: #f0c35a; }
+QTreeView::item { min-height: 44px; }
 QCheckBox:disabled, QRadioButton:disabled { color: #465162; }
 QTabWidget::pane { border: 1px solid #2e3a4b; border-radius: 8px; background: #1f2733; top: -1px; }
 QTabBar::tab { background: #253041; color: #c9d2de; min-height: 40px; padding: 0 16px;
@@ -110,6 +124,20 @@ QListWidget[role="tabs"]::item { background: #253041; color: #e3e8ef; border: 1p
 QListWidget[role="tabs"]::item:selected { background: #e0a526; color: #151b24; border-color: #f0c35a; }
 QToolTip { background: #2c3747; color: #f2f4f7; border: 1px solid #3b4960; }
 )";
+
+// Fusion, told how large the sheet draws tick boxes: item views lay out an item's text after
+// the style's own indicator size, and would otherwise write under the sheet's larger box.
+class TouchStyle : public QProxyStyle {
+public:
+    TouchStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
+            return IndicatorSize;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    static constexpr int IndicatorSize = 32; // the sheet's 28 px box and its 2 px border
+};
 
 QPalette darkPalette() {
     using namespace colour;
@@ -148,7 +176,7 @@ protected:
         if (!dialog || !dialog->isWindow())
             return false;
         QWidget *behind = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-        const bool fullScreen = dialog->property("wholeWindow").toBool();
+        const bool fullScreen = dialog->property(WholeWindow).toBool();
         if (event->type() == QEvent::Show) {
             if (fullScreen)
                 dialog->setGeometry(behind && behind->isVisible()
@@ -190,7 +218,7 @@ private:
 } // namespace
 
 void apply(QApplication &application) {
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new TouchStyle);
     application.setPalette(darkPalette());
     QFont font = QApplication::font();
     font.setPointSize(14);
@@ -213,8 +241,14 @@ void setRole(QWidget *widget, Role role) {
     widget->update();
 }
 
+void setBig(QWidget *button) {
+    button->setProperty("big", true);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
 void markFullScreen(QWidget *dialog) {
-    dialog->setProperty("wholeWindow", true);
+    dialog->setProperty(WholeWindow, true);
 }
 
 } // namespace kavrano::theme

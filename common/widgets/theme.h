@@ -33,6 +33,9 @@ void apply(QApplication &application);
 // Gives `widget` a role; safe before or after it is shown.
 void setRole(QWidget *widget, Role role);
 
+// The one button a screen is for ("Ekle", "Hesap Al"): larger than the others on its row.
+void setBig(QWidget *button);
+
 // A dialog that takes its parent window's whole area (order entry, payment, lists), rather
 // than a prompt that floats over a dimmed screen.
 void markFullScreen(QWidget *dialog);
@@ -59,6 +62,8 @@ QColor selection();
 // The table's lines: sent on lime, returned on yellow (dark text on both).
 QColor lineSent();
 QColor lineReturned();
+// Order entry's group tiles, in turn: a waiter finds a group by its colour.
+QColor groupTile(int index);
 } // namespace colour
 
 } // namespace kavrano::theme

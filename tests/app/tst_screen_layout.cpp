@@ -144,7 +144,8 @@ const QMap<QString, Build> &screens() {
         {QStringLiteral("oz_ekle_frm"),
          [](Scene &s, QSize size) {
              auto extras = make<oz_ekle_frm>(s.session, anamenu_frm::Prompt{}, s.mainScreen(size));
-             extras->prepare(QStringLiteral("ÇORBALAR"), QStringLiteral("1001"));
+             // A product with extras of its own, so that their list is drawn too.
+             extras->prepare(QStringLiteral("IZGARALAR"), QStringLiteral("2001"));
              return dialog(extras, false);
          }},
         {QStringLiteral("mars_frm"),

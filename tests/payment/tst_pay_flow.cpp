@@ -303,9 +303,9 @@ void PayFlowTest::printedTotalIsPayable_data() {
             << engine << "NAKIT=20,KREDI KARTI=23.31" << ""
             << QStringList{"NAKIT|20", "KREDI KARTI|23.305"};
         QTest::addRow("%s: a kuruş short", name)
-            << engine << "NAKIT=43.3" << "Toplamları Kontrol Ediniz" << QStringList{};
+            << engine << "NAKIT=43.3" << "Toplamları Kontrol Ediniz Eksik: 0.01" << QStringList{};
         QTest::addRow("%s: a kuruş over", name)
-            << engine << "NAKIT=43.32" << "Toplamları Kontrol Ediniz" << QStringList{};
+            << engine << "NAKIT=43.32" << "Toplamları Kontrol Ediniz Fazla: 0.01" << QStringList{};
     }
 }
 

@@ -1,6 +1,7 @@
 // The payment screens driven as a cashier would: keypad and buttons of "Hesap Ödeme", the
 // cards of "Payment".
 #include "common/widgets/keypad.h"
+#include "common/widgets/notice.h"
 #include "payment/hesap_frm.h"
 #include "payment/hizlihesap_frm.h"
 #include "tests/payment/settlement_fixture.h"
@@ -71,8 +72,10 @@ class PaymentScreensTest : public QObject {
 private slots:
     void hesapAl_data();
     void hesapAl();
-    void wrongTotalsPostNothing_data() { test::addEngineRows(); }
+    void wrongTotalsPostNothing_data();
     void wrongTotalsPostNothing();
+    void settledNoticeOverTheMainWindow_data() { test::addEngineRows(); }
+    void settledNoticeOverTheMainWindow();
     void complimentaryWithNote_data() { test::addEngineRows(); }
     void complimentaryWithNote();
     void quickPaymentCard_data() { test::addEngineRows(); }
@@ -138,21 +141,61 @@ void PaymentScreensTest::hesapAl() {
              closedBill);
 }
 
+void PaymentScreensTest::wrongTotalsPostNothing_data() {
+    test::addEngineColumn();
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("gap"); // what the refusal says is missing or too much
+    for (db::Engine engine : test::engines()) {
+        const QByteArray name = db::engineName(engine).toUtf8();
+        QTest::addRow("%s: short", name.constData()) << engine << "99.99" << "Eksik: 0.01";
+        QTest::addRow("%s: over", name.constData()) << engine << "112.5" << "Fazla: 12.5";
+    }
+}
+
 void PaymentScreensTest::wrongTotalsPostNothing() {
     QFETCH(db::Engine, engine);
+    QFETCH(QString, keys);
+    QFETCH(QString, gap);
     SettlementFixture f(engine);
     f.billTable({});
     auto session = SettlementFixture::session(f.db());
     payment::hesap_frm screen(*session, QString());
     screen.show();
     clickRow(&screen, QStringLiteral("NAKIT"));
-    type(&screen, QStringLiteral("99.99"));
+    type(&screen, keys);
     const auto shownTexts = answerNextDialog(QStringLiteral("Tamam"));
     click(&screen, QStringLiteral("btn1"));
     QVERIFY(shownTexts->contains(QStringLiteral("Toplamları Kontrol Ediniz")));
+    QVERIFY2(shownTexts->contains(gap), qPrintable(shownTexts->join(QLatin1Char('|'))));
     QVERIFY(!screen.settled());
     QCOMPARE(f.postedRows(), 0);
     QCOMPARE(f.lines(), 1);
+}
+
+// The payment screen closes; the word that the table is settled stays over the main window.
+void PaymentScreensTest::settledNoticeOverTheMainWindow() {
+    QFETCH(db::Engine, engine);
+    SettlementFixture f(engine);
+    f.billTable({});
+    auto session = SettlementFixture::session(f.db());
+    QWidget mainWindow;
+    mainWindow.resize(1024, 768);
+    mainWindow.show();
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("hesap_frm") && w->isVisible()) {
+                clickRow(w, QStringLiteral("NAKIT"));
+                click(w, QStringLiteral("btn4"));
+                click(w, QStringLiteral("btn1"));
+            }
+    });
+    QVERIFY(payment::hesap_frm::settle(*session, QString(), &mainWindow));
+    const Notice *notice = Notice::current(&mainWindow);
+    QVERIFY(notice);
+    QVERIFY(!notice->failed());
+    QVERIFY2(notice->text().contains(QStringLiteral("Hesap alındı: Masa 5")),
+             qPrintable(notice->text()));
+    QVERIFY2(notice->text().contains(QStringLiteral("100")), qPrintable(notice->text()));
 }
 
 void PaymentScreensTest::complimentaryWithNote() {
@@ -256,6 +299,17 @@ void PaymentScreensTest::changeDue() {
     type(&screen, QStringLiteral("150"));
     QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("p1"))->text(), QStringLiteral("50"));
     QCOMPARE(payment::workingSum(*session), Decimal());
+    // Cash entered afterwards: the figures follow at once.
+    clickRow(&screen, QStringLiteral("NAKIT"));
+    type(&screen, QStringLiteral("60"));
+    const auto figure = [&screen](const char *name) {
+        return screen.findChild<QLabel *>(QLatin1String(name))->text();
+    };
+    QCOMPARE(figure("girilen"), QStringLiteral("60"));
+    QCOMPARE(figure("kalan"), QStringLiteral("40"));
+    QCOMPARE(figure("p1"), QStringLiteral("90"));
+    type(&screen, QStringLiteral("0"));
+    QCOMPARE(figure("kalan"), QStringLiteral("0")); // 600 entered: nothing left, not below 0
 }
 
 void PaymentScreensTest::foreignCash() {

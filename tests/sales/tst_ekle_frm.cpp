@@ -8,7 +8,9 @@
 #include "tests/fixtures/scratch_database.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -55,14 +57,17 @@ struct Screen {
         screen.FormShow();
         screen.show();
     }
-    void tile(const char *pager, const QString &name) {
+    OrderTile *findTile(const char *pager, const QString &name) {
         for (OrderTile *t :
              screen.findChild<QWidget *>(QLatin1String(pager))->findChildren<OrderTile *>())
-            if (t->isVisible() && t->text() == name) {
-                QTest::mouseClick(t, Qt::LeftButton);
-                return;
-            }
-        QFAIL(qPrintable(QStringLiteral("no tile ") + name));
+            if (t->isVisible() && t->text() == name)
+                return t;
+        return nullptr;
+    }
+    void tile(const char *pager, const QString &name) {
+        OrderTile *t = findTile(pager, name);
+        QVERIFY2(t, qPrintable(QStringLiteral("no tile ") + name));
+        QTest::mouseClick(t, Qt::LeftButton);
     }
     void click(const char *name) {
         auto *b = screen.findChild<QPushButton *>(QLatin1String(name));
@@ -76,9 +81,12 @@ struct Screen {
     QTableWidget *unsent() {
         return screen.findChild<QTableWidget *>(QStringLiteral("sonEklenenler"));
     }
+    // Name, extras, quantity, amount: the extras are the name cell's second line.
     QStringList unsentRow(int row) {
-        QStringList cells;
-        for (int c = 0; c < unsent()->columnCount(); ++c)
+        const QString nameCell = unsent()->item(row, 0)->text();
+        QStringList cells{nameCell.section(QLatin1Char('\n'), 0, 0),
+                          nameCell.section(QLatin1Char('\n'), 1).trimmed()};
+        for (int c = 1; c < unsent()->columnCount(); ++c)
             cells << unsent()->item(row, c)->text();
         return cells;
     }
@@ -98,6 +106,8 @@ private slots:
     void addFromTiles();
     void extrasScreen_data();
     void extrasScreen();
+    void doubleTapAddsOnce_data();
+    void doubleTapAddsOnce();
     void doubleClickRemovesUnsentItem();
     void aboveTenAsksFirst_data();
     void aboveTenAsksFirst();
@@ -110,22 +120,26 @@ void EkleFrmTest::addFromTiles_data() {
     QTest::addColumn<QString>("portion");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("tableTotal"); // with the 2 covers at 15 the first item brings
     QTest::newRow("normal") << "btnT"
                             << "Mercimek Çorbası"
-                            << "170.00";
+                            << "170.00" << "200.00";
     QTest::newRow("double") << "btnD"
                             << "Mercimek Çorbası D"
-                            << "340.00";
+                            << "340.00" << "370.00";
     QTest::newRow("reduced, 80 %") << "btnA"
                                    << "Mercimek Çorbası A"
-                                   << "136.00";
+                                   << "136.00" << "166.00";
 }
 
 void EkleFrmTest::addFromTiles() {
     QFETCH(QString, portion);
     QFETCH(QString, name);
     QFETCH(QString, total);
+    QFETCH(QString, tableTotal);
     Screen s;
+    auto *runningTotal = s.screen.findChild<QLabel *>(QStringLiteral("masaToplam"));
+    QCOMPARE(runningTotal->text(), QStringLiteral("0.00"));
     QCOMPARE(s.screen.windowTitle(),
              QStringLiteral("Ürün Ekle Masa No:..3 Masa Adı:..  Garson:..Garson Mehmet"));
     s.choose(QStringLiteral("ÇORBALAR"), QStringLiteral("Mercimek Çorbası"));
@@ -134,6 +148,7 @@ void EkleFrmTest::addFromTiles() {
     s.click("btnBtnEkle");
     QCOMPARE(s.unsent()->rowCount(), 1);
     QCOMPARE(s.unsentRow(0), (QStringList{name, QString(), QStringLiteral("2"), total}));
+    QCOMPARE(runningTotal->text(), tableTotal);
     QSqlQuery q = db::exec(s.scratch.db(), QStringLiteral("SELECT ReceteAdi, adet, total, waiter "
                                                           "FROM Q_master_detay"));
     QVERIFY(q.next());
@@ -149,21 +164,18 @@ void EkleFrmTest::addFromTiles() {
 
 void EkleFrmTest::extrasScreen_data() {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("extras");
-    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("added"); // the unsent row; empty when nothing is added
     QTest::addColumn<int>("complimentaryRows");
     QTest::newRow("Tamam") << "btnTamam"
-                           << " Közlenmiş Biber"
-                           << "340.00" << 0;
+                           << QStringList{"Izgara Köfte", "Közlenmiş Biber", "1", "340.00"} << 0;
     QTest::newRow("Ikram Işle") << "btnIkram"
-                                << ""
-                                << "0.00" << 1;
+                                << QStringList{"Izgara Köfte", "", "1", "0.00"} << 1;
+    QTest::newRow("Kapat cancels") << "btnKapat" << QStringList{} << 0;
 }
 
 void EkleFrmTest::extrasScreen() {
     QFETCH(QString, button);
-    QFETCH(QString, extras);
-    QFETCH(QString, total);
+    QFETCH(QStringList, added);
     QFETCH(int, complimentaryRows);
     Screen s;
     s.answers << PromptAnswer{true, {}, QStringLiteral("Kasiyer Ayşe"), QStringLiteral("Kasiyer")};
@@ -185,9 +197,10 @@ void EkleFrmTest::extrasScreen() {
         QTest::mouseClick(extrasScreen->findChild<QPushButton *>(button), Qt::LeftButton);
     });
     s.click("btnBtnEkle");
-    QCOMPARE(s.unsent()->rowCount(), 1);
-    QCOMPARE(s.unsentRow(0),
-             (QStringList{QStringLiteral("Izgara Köfte"), extras, QStringLiteral("1"), total}));
+    QCOMPARE(s.unsent()->rowCount(), added.isEmpty() ? 0 : 1);
+    QCOMPARE(s.lines(), added.isEmpty() ? 0 : 1);
+    if (!added.isEmpty())
+        QCOMPARE(s.unsentRow(0), added);
     QCOMPARE(s.modes, complimentaryRows ? QList<int>{1111} : QList<int>{});
     QSqlQuery q =
         db::exec(s.scratch.db(), QStringLiteral("SELECT URUN_ADI, deta, username FROM Q_bugs "
@@ -200,6 +213,38 @@ void EkleFrmTest::extrasScreen() {
         QCOMPARE(q.value(2).toString(), QStringLiteral("Kasiyer Ayşe"));
     }
     QCOMPARE(audited, complimentaryRows);
+}
+
+void EkleFrmTest::doubleTapAddsOnce_data() {
+    QTest::addColumn<bool>("oneClick");
+    QTest::addColumn<int>("added");
+    QTest::newRow("a double tap adds one") << false << 1;
+    QTest::newRow("with 1 Click each tap adds one") << true << 2;
+}
+
+void EkleFrmTest::doubleTapAddsOnce() {
+    QFETCH(bool, oneClick);
+    QFETCH(int, added);
+    Screen s;
+    auto *tektek = s.screen.findChild<QCheckBox *>(QStringLiteral("tektek"));
+    if (tektek->isChecked() != oneClick)
+        QTest::mouseClick(tektek, Qt::LeftButton);
+    s.tile("grupTiles", QStringLiteral("SOĞUK İÇECEKLER"));
+    OrderTile *ayran = s.findTile("urunTiles", QStringLiteral("Ayran"));
+    QVERIFY(ayran);
+    // A finger's double tap: a click, then the second press arrives as a double click.
+    QTest::mouseClick(ayran, Qt::LeftButton);
+    QTest::mouseDClick(ayran, Qt::LeftButton);
+    QTest::mouseRelease(ayran, Qt::LeftButton);
+    QCOMPARE(s.lines(), added);
+    QVERIFY(s.screen.findChild<QLineEdit *>(QStringLiteral("edt_urun"))->text().isEmpty());
+    // Nothing is left chosen: "Ekle" refuses rather than adding it again.
+    bool shown = false;
+    answerNextDialog(QStringLiteral("Tamam"), &shown);
+    s.click("btnBtnEkle");
+    QCoreApplication::processEvents();
+    QVERIFY(shown);
+    QCOMPARE(s.lines(), added);
 }
 
 void EkleFrmTest::doubleClickRemovesUnsentItem() {
