@@ -156,6 +156,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     auto *head = new QHBoxLayout;
     banner_ = new QLabel(this);
     banner_->setObjectName(QStringLiteral("seciliMasa"));
+    banner_->setWordWrap(true); // a long hall name takes two lines rather than the total's room
     theme::setRole(banner_, theme::Role::Banner);
     head->addWidget(banner_, 1);
     auto *dueBox = new QVBoxLayout;

@@ -366,6 +366,8 @@ void ScreenLayoutTest::fits() {
 
     if (qEnvironmentVariableIsSet("KAVRANO_LAYOUT_DEBUG"))
         dumpMinimums(window);
+    if (scene.main) // the main screen behind, on the table the screen is about, fits too
+        QCOMPARE(scene.main->size(), size);
     if (shown.prompt) {
         QVERIFY2(window->width() <= size.width() && window->height() <= size.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(window->width()).arg(window->height())));
