@@ -368,6 +368,10 @@ void ScreenLayoutTest::fits() {
         dumpMinimums(window);
     if (scene.main) // the main screen behind, on the table the screen is about, fits too
         QCOMPARE(scene.main->size(), size);
+    if (shown.prompt && scene.main) { // a prompt floats over its screen, which is dimmed
+        auto *shade = scene.main->findChild<QWidget *>(QStringLiteral("kavranoShade"));
+        QVERIFY(shade && shade->isVisible() && shade->geometry() == scene.main->rect());
+    }
     if (shown.prompt) {
         QVERIFY2(window->width() <= size.width() && window->height() <= size.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(window->width()).arg(window->height())));

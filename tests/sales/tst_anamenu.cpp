@@ -1,5 +1,6 @@
 // The main screen offscreen, on the demo restaurant: its controls clicked for real.
 #include "sales/anamenu_frm.h"
+#include "common/widgets/theme.h"
 #include "sales/kitchen_dispatch.h"
 #include "sales/table_map_view.h"
 #include "schema/demo_restaurant.h"
@@ -141,6 +142,16 @@ void AnamenuTest::selectingATableFillsTheStatus() {
     QTest::mouseClick(s.screen.map()->cellOf(QStringLiteral("3")), Qt::LeftButton);
     QLocale::setDefault(QLocale::c());
     QCOMPARE(s.session.table(), QStringLiteral("3"));
+    // The table the buttons act on: outlined on the map, named large on the right, and tinted
+    // by its state (billed) rather than the free tables' colour.
+    QCOMPARE(s.screen.findChild<QLabel *>(QStringLiteral("seciliMasa"))->text(),
+             QStringLiteral("SALON · Masa 3"));
+    MapCellButton *three = s.screen.map()->cellOf(QStringLiteral("3"));
+    MapCellButton *four = s.screen.map()->cellOf(QStringLiteral("4"));
+    QVERIFY(three->selected());
+    QVERIFY(!four->selected());
+    QCOMPARE(three->background(), theme::colour::tableBilled());
+    QCOMPARE(four->background(), theme::colour::tableFree());
     QCOMPARE(s.field("garsoncuk"), QStringLiteral("Garson Elif"));
     QCOMPARE(s.field("adi_ed"), QStringLiteral("41"));
     QCOMPARE(s.field("kuv_ed"), QStringLiteral("2"));
@@ -153,6 +164,11 @@ void AnamenuTest::selectingATableFillsTheStatus() {
              QColor(0xcc, 0xff, 0x99));
     QCOMPARE(lines->model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
              QColor(0xff, 0xf1, 0x76));
+    // Leaving the table (a free one not opened) takes the outline away.
+    QTest::mouseClick(four, Qt::LeftButton);
+    QVERIFY(!three->selected());
+    QCOMPARE(s.screen.findChild<QLabel *>(QStringLiteral("seciliMasa"))->text(),
+             QStringLiteral("SALON"));
 }
 
 void AnamenuTest::lockChangesTheCashier() {

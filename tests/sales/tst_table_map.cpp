@@ -44,6 +44,7 @@ struct MapCase {
     int image = NoImage;
     int shownColor = -1; // -1 = none
     int rows = 1;
+    int minutes = -1; // since the last order, shown on an occupied cell; -1 = none
 };
 
 const int hallColor = 255;
@@ -203,6 +204,21 @@ void TableMapTest::cells_data() {
           .lines = {one},
           .shownColor = hallColor}},
         {"sure 0", {.sure = 0, .lastOrder = QStringLiteral("09:00:00"), .lines = {one}}},
+        {"occupied: minutes since the last order, overdue colour off",
+         {.sure = 0,
+          .waiter = mehmet,
+          .lastOrder = QStringLiteral("11:30:00"),
+          .lines = {one, QStringLiteral("Garson Me"), QStringLiteral("0,00")},
+          .image = ImageOpen,
+          .minutes = 30}},
+        {"occupied past midnight, overdue",
+         {.waiter = mehmet,
+          .lastOrder = QStringLiteral("23:55:00"),
+          .now = QStringLiteral("00:20:00"),
+          .lines = {one, QStringLiteral("Garson Me"), QStringLiteral("0,00")},
+          .image = ImageOpen,
+          .shownColor = hallColor,
+          .minutes = 25}},
         {"sure empty",
          {.sure = QVariant(), .lastOrder = QStringLiteral("09:00:00"), .lines = {one}}},
         {"view_table, customer",
@@ -279,6 +295,7 @@ void TableMapTest::cells() {
     QCOMPARE(first.free, c.waiter.isEmpty());
     QCOMPARE(first.image, c.image);
     QCOMPARE(first.color.value_or(-1), c.shownColor);
+    QCOMPARE(first.minutes.value_or(-1), c.minutes);
 }
 
 void TableMapTest::refreshCostDoesNotGrow() {
