@@ -32,12 +32,16 @@ QListWidget *cardList(const QString &name, QWidget *parent) {
     list->setResizeMode(QListView::Adjust);
     list->setMovement(QListView::Static);
     list->setUniformItemSizes(true);
-    list->setGridSize(QSize(230, 140));
     list->setWordWrap(true);
     list->setSpacing(6);
     QFont font = list->font();
     font.setPointSize(12);
     list->setFont(font);
+    // Room for the five lines of a card at the list's own font.
+    const QFontMetrics metrics(font);
+    list->setGridSize(
+        QSize(metrics.horizontalAdvance(QStringLiteral("Üst Limit: 000.000,00")) + 24,
+              metrics.lineSpacing() * 5 + 24));
     return list;
 }
 

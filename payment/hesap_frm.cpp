@@ -160,6 +160,7 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     theme::setRole(tendered_, theme::Role::Display);
 
     auto *keypad = new Keypad(this);
+    keypad->removeEditKeys(); // the screen's own "⌫" and "Sil" sit with "Tümü" and "Kalan"
     // The keys take the screen's height: larger targets on a taller screen.
     for (QPushButton *key : keypad->findChildren<QPushButton *>())
         key->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

@@ -316,6 +316,7 @@ Outcome<DemoSummary> fillDemo(const QSqlDatabase &db, const QString &terminalId)
             {QStringLiteral("odemebutonu"), QStringLiteral("NAKIT")},
             {QStringLiteral("grupfont"), 3},
             {QStringLiteral("urunfont"), 4},
+            {QStringLiteral("tektiklama"), true}, // one tap on a product adds it
             {QStringLiteral("kolon"), 6},
             {QStringLiteral("yonetim"), true},
             {QStringLiteral("mixedmod"), true}, // the demo terminal is a cash desk

@@ -162,7 +162,9 @@ void sifresor_frm::refresh() {
     table_->setVisible(!table.isEmpty());
     title_->setText(prompt_.title());
     entry_->setEchoMode(prompt_.masked() ? QLineEdit::Password : QLineEdit::Normal);
-    entry_->setText(prompt_.entry());
+    // A code entry of "0" is an entry of nothing: shown empty, not as a masked digit.
+    const bool nothing = prompt_.masked() && prompt_.entry() == QLatin1String("0");
+    entry_->setText(nothing ? QString() : prompt_.entry());
 }
 
 } // namespace kavrano

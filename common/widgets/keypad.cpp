@@ -90,14 +90,14 @@ Keypad::Keypad(QWidget *parent) : QWidget(parent), grid_(new QGridLayout(this)) 
             connect(b, &QPushButton::clicked, this, [this, caption] { emit keyPressed(caption); });
             grid_->addWidget(b, r, c);
         }
-    QPushButton *clear = touchButton(QStringLiteral("Sil"), this);
-    clear->setObjectName(QStringLiteral("btnSil"));
-    connect(clear, &QPushButton::clicked, this, &Keypad::clearPressed);
-    grid_->addWidget(clear, 0, 3);
-    QPushButton *back = touchButton(QStringLiteral("←"), this);
-    back->setObjectName(QStringLiteral("btnGeriAl"));
-    connect(back, &QPushButton::clicked, this, &Keypad::backspacePressed);
-    grid_->addWidget(back, 1, 3);
+    clear_ = touchButton(QStringLiteral("Sil"), this);
+    clear_->setObjectName(QStringLiteral("btnSil"));
+    connect(clear_, &QPushButton::clicked, this, &Keypad::clearPressed);
+    grid_->addWidget(clear_, 0, 3);
+    back_ = touchButton(QStringLiteral("←"), this);
+    back_->setObjectName(QStringLiteral("btnGeriAl"));
+    connect(back_, &QPushButton::clicked, this, &Keypad::backspacePressed);
+    grid_->addWidget(back_, 1, 3);
 }
 
 QPushButton *Keypad::addActionKey(const QString &caption, const QString &objectName) {
@@ -110,6 +110,13 @@ QPushButton *Keypad::addActionKey(const QString &caption, const QString &objectN
         grid_->addWidget(b, 4, actionColumn_ - 2, 1, 2);
     ++actionColumn_;
     return b;
+}
+
+void Keypad::removeEditKeys() {
+    // Gone rather than hidden: a screen's own keys of the same names must be the ones found.
+    delete clear_;
+    delete back_;
+    clear_ = back_ = nullptr;
 }
 
 QPushButton *Keypad::key(const QString &caption) const {

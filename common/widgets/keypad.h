@@ -14,6 +14,8 @@ public:
     // Adds a wide key in the bottom row (for "Giriş", "Onayla", "Kapat" ...).
     QPushButton *addActionKey(const QString &caption, const QString &objectName);
     QPushButton *key(const QString &caption) const; // nullptr when there is none
+    // Takes "Sil" and back-space away, for a screen that has its own beside other keys.
+    void removeEditKeys();
 
 signals:
     void keyPressed(const QString &key); // "0".."9", "00", "."
@@ -22,6 +24,8 @@ signals:
 
 private:
     QGridLayout *grid_;
+    QPushButton *clear_;
+    QPushButton *back_;
     int actionColumn_ = 0;
 };
 

@@ -71,8 +71,8 @@ QPushButton:disabled, QToolButton:disabled, QPushButton[role]:disabled {
 QPushButton[key="true"] { font-size: 20pt; }
 QPushButton[big="true"] { font-size: 20pt; min-height: 72px; }
 QLabel[role="title"] { font-size: 18pt; font-weight: bold; color: #f2f4f7; }
-QLabel[role="banner"] { font-size: 20pt; font-weight: bold; color: #151b24; background: #f0c35a;
-  border-radius: 8px; padding: 2px 10px; }
+QLabel[role="banner"] { font-size: 18pt; font-weight: bold; color: #151b24; background: #f0c35a;
+  border-radius: 8px; padding: 2px 8px; }
 QLabel[role="good"] { background: #1f8a4c; color: #ffffff; font-weight: bold; padding: 4px 10px;
   border-radius: 6px; }
 QLabel[role="caption"] { font-size: 12pt; color: #9aa6b5; }

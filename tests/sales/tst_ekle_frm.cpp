@@ -48,6 +48,9 @@ struct Screen {
                     }};
     Screen() {
         schema::fillDemo(scratch.db(), QStringLiteral("TERM"));
+        // A tap chooses, as on a terminal without "1 Click" (the demo's adds at once).
+        db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET tektiklama = :f"),
+                 {{QStringLiteral("f"), false}});
         session.setHall(QStringLiteral("SALON"));
         session.setCashier(QStringLiteral("Kasiyer Ayşe"));
         session.setTable(QStringLiteral("3"));
