@@ -37,6 +37,17 @@ TouchButton::TouchButton(const QString &caption, QWidget *parent) : QPushButton(
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+QSize TouchButton::sizeHint() const {
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()
+        ->sizeFromContents(QStyle::CT_PushButton, &option,
+                           QSize(metrics.horizontalAdvance(text()), metrics.height()), this)
+        .expandedTo(minimumSizeHint());
+}
+
 QSize TouchButton::minimumSizeHint() const {
     ensurePolished();
     const QFontMetrics metrics = fontMetrics();
@@ -60,7 +71,7 @@ void TouchButton::paintEvent(QPaintEvent *) {
     QStyleOptionButton option;
     initStyleOption(&option);
     const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    option.text = wrapped(option.text, fontMetrics(), room.width() - 4);
+    option.text = wrapped(option.text, fontMetrics(), room.width());
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 

@@ -35,6 +35,8 @@ class TouchButton : public QPushButton {
     Q_OBJECT
 public:
     explicit TouchButton(const QString &caption, QWidget *parent = nullptr);
+    // Asked afresh each time: the sheet's bold font comes after QPushButton caches its own.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:

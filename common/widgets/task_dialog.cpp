@@ -1,6 +1,7 @@
 #include "common/widgets/task_dialog.h"
 
 #include "common/widgets/keypad.h"
+#include "common/widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,13 +18,14 @@ TaskDialog::TaskDialog(const Refusal &texts, int defaultButton, int timeoutMs, Q
     setWindowTitle(texts.title);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(14);
+    // Wide enough for its buttons side by side on one line each, on the smallest terminal.
+    setMinimumWidth(560);
     if (!texts.instruction.isEmpty()) {
         auto *instruction = new QLabel(texts.instruction, this);
         instruction->setObjectName(QStringLiteral("instruction"));
-        QFont big = instruction->font();
-        big.setPointSize(16);
-        big.setBold(true);
-        instruction->setFont(big);
+        theme::setRole(instruction, theme::Role::Title);
         instruction->setWordWrap(true);
         layout->addWidget(instruction);
     }
