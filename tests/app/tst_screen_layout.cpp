@@ -38,9 +38,9 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -52,12 +52,12 @@ const QString Terminal = QStringLiteral("TERM");
 
 // The demo restaurant with table 3 eating (sent), 7 with an order not yet sent and 5 billed.
 struct Scene {
-    test::ScratchDatabase scratch{db::Engine::SQLite};
+    test::ScratchDatabase scratch;
     Session session{scratch.db(), Terminal};
     test::MainScreenActionsDouble actions;
     std::unique_ptr<anamenu_frm> main;
 
-    Scene() {
+    explicit Scene(db::Engine engine) : scratch(engine) {
         QVERIFY(schema::fillDemo(scratch.db(), Terminal).ok());
         db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t, yonetim = :t"),
                  {{QStringLiteral("t"), true}});
@@ -82,13 +82,14 @@ struct Scene {
 
     void ctl(const QStringList &arguments) {
         QProcess process;
+        process.setProcessEnvironment(test::programEnvironment(scratch.engine()));
         process.start(QStringLiteral(KAVRANOCTL_BIN),
                       QStringList{QStringLiteral("--dir"), scratch.dir(),
                                   QStringLiteral("--terminal"), Terminal} +
                           arguments);
         QVERIFY(process.waitForFinished(60000));
         QVERIFY2(process.exitCode() == 0, qPrintable(arguments.join(QLatin1Char(' ')) + ": " +
-                                                      process.readAllStandardError()));
+                                                     process.readAllStandardError()));
     }
 
     // The main screen at the size of a terminal, on table `table` of the salon.
@@ -134,7 +135,9 @@ const QMap<QString, Build> &screens() {
              return Shown{login.get(), false, login};
          }},
         {QStringLiteral("anamenu_frm"),
-         [](Scene &s, QSize size) { return Shown{s.mainScreen(size), false, {}}; }},
+         [](Scene &s, QSize size) {
+             return Shown{s.mainScreen(size), false, {}};
+         }},
         {QStringLiteral("ekle_frm"),
          [](Scene &s, QSize size) {
              auto entry = make<ekle_frm>(s.session, anamenu_frm::Prompt{}, s.mainScreen(size));
@@ -170,7 +173,9 @@ const QMap<QString, Build> &screens() {
          }},
         {QStringLiteral("indt_frm"),
          [](Scene &s, QSize size) {
-             return dialog(make<billing::indt_frm>(billing::amount::DiscountPercent, billing::AmountLimits{}, s.mainScreen(size)), true);
+             return dialog(make<billing::indt_frm>(billing::amount::DiscountPercent,
+                                                   billing::AmountLimits{}, s.mainScreen(size)),
+                           true);
          }},
         {QStringLiteral("sifresor_frm"),
          [](Scene &s, QSize size) {
@@ -180,14 +185,15 @@ const QMap<QString, Build> &screens() {
          }},
         {QStringLiteral("TaskDialog"),
          [](Scene &s, QSize size) {
-             return dialog(make<TaskDialog>(Refusal{QStringLiteral("DIKKAT"),
-                                                    QStringLiteral(" Programı Kapatmak İstiyor musunuz ? "),
-                                                    QStringLiteral("Program Kapatılıyor"),
-                                                    QStringLiteral("Devam Etmek İçin Onaylayınız"),
-                                                    {QStringLiteral("Programdan Çıkış"),
-                                                     QStringLiteral("İşlemi İptal Et")}},
-                                             0, 0, s.mainScreen(size)),
-                           true);
+             return dialog(
+                 make<TaskDialog>(Refusal{QStringLiteral("DIKKAT"),
+                                          QStringLiteral(" Programı Kapatmak İstiyor musunuz ? "),
+                                          QStringLiteral("Program Kapatılıyor"),
+                                          QStringLiteral("Devam Etmek İçin Onaylayınız"),
+                                          {QStringLiteral("Programdan Çıkış"),
+                                           QStringLiteral("İşlemi İptal Et")}},
+                                  0, 0, s.mainScreen(size)),
+                 true);
          }},
         {QStringLiteral("bugs_frm"),
          [](Scene &s, QSize size) {
@@ -278,8 +284,7 @@ QStringList problems(QWidget *window) {
             if (header->orientation() != Qt::Horizontal)
                 continue;
             for (int i = 0; i < header->count(); ++i) {
-                const QString text =
-                    header->model()->headerData(i, Qt::Horizontal).toString();
+                const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
                 if (header->isSectionHidden(i) || text.isEmpty())
                     continue;
                 if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(text) + 8)
@@ -305,8 +310,8 @@ void dumpMinimums(const QWidget *w, int depth = 0) {
     if (depth > 6 || !w->isVisible())
         return;
     qInfo("%*s%s %s min %dx%d now %dx%d", depth * 2, "", w->metaObject()->className(),
-          qPrintable(w->objectName()), w->minimumSizeHint().width(),
-          w->minimumSizeHint().height(), w->width(), w->height());
+          qPrintable(w->objectName()), w->minimumSizeHint().width(), w->minimumSizeHint().height(),
+          w->width(), w->height());
     for (const QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         dumpMinimums(child, depth + 1);
 }
@@ -319,30 +324,38 @@ private slots:
     void initTestCase() {
         theme::apply(*qApp);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        scene_ = std::make_unique<Scene>();
     }
-    void cleanupTestCase() { scene_.reset(); }
+    void cleanupTestCase() { scenes_.clear(); }
     void fits_data();
     void fits();
 
 private:
-    std::unique_ptr<Scene> scene_; // built once: the screens only read it
+    // One per engine, built once: the screens only read it.
+    std::map<db::Engine, std::unique_ptr<Scene>> scenes_;
 };
 
 void ScreenLayoutTest::fits_data() {
+    test::addEngineColumn();
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QSize>("size");
-    for (const QString &name : screens().keys())
-        for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
-            QTest::addRow("%s %dx%d", qPrintable(name), size.width(), size.height())
-                << name << size;
+    for (db::Engine engine : test::engines())
+        for (const QString &name : screens().keys())
+            for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
+                QTest::addRow("%s: %s %dx%d", qPrintable(db::engineName(engine)), qPrintable(name),
+                              size.width(), size.height())
+                    << engine << name << size;
 }
 
 void ScreenLayoutTest::fits() {
     QFETCH(QString, screen);
     QFETCH(QSize, size);
-    QVERIFY(scene_);
-    Scene &scene = *scene_;
+    QFETCH(db::Engine, engine);
+    std::unique_ptr<Scene> &built = scenes_[engine];
+    if (!built)
+        built = std::make_unique<Scene>(engine);
+    if (QTest::currentTestFailed())
+        return;
+    Scene &scene = *built;
     scene.main.reset();
     const Shown shown = screens().value(screen)(scene, size);
     QWidget *window = shown.window;
@@ -359,10 +372,11 @@ void ScreenLayoutTest::fits() {
     } else {
         picture = window->grab().toImage();
     }
-    picture.save(QStringLiteral("%1/%2-%3x%4.png")
-                     .arg(QStringLiteral(SCREENSHOT_DIR), screen)
-                     .arg(size.width())
-                     .arg(size.height()));
+    if (engine == db::Engine::SQLite) // the same screens on every engine: one set of pictures
+        picture.save(QStringLiteral("%1/%2-%3x%4.png")
+                         .arg(QStringLiteral(SCREENSHOT_DIR), screen)
+                         .arg(size.width())
+                         .arg(size.height()));
 
     if (qEnvironmentVariableIsSet("KAVRANO_LAYOUT_DEBUG"))
         dumpMinimums(window);
