@@ -261,6 +261,11 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     pages->setObjectName(QStringLiteral("pager"));
     pages->addTab(paymentPage, QStringLiteral("Hesap Ödeme"));
     pages->addTab(exchangePage(), QStringLiteral("Döviz Bozdurma"));
+    // The table being settled, beside the tabs where the eye starts.
+    auto *table = new QLabel(session_.tableTitle(), this);
+    table->setObjectName(QStringLiteral("masaBaslik"));
+    theme::setRole(table, theme::Role::Banner);
+    pages->setCornerWidget(table, Qt::TopRightCorner);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages);
 

@@ -21,6 +21,11 @@ hizlihesap_frm::hizlihesap_frm(Session &session, const QString &accountField, QW
     bill_ = readTableBill(session_.db(), session_.hall(), session_.table());
     // The amount the touch settles, above the cards that settle it.
     auto *layout = new QVBoxLayout(this);
+    auto *table = new QLabel(session.tableTitle(), this);
+    table->setObjectName(QStringLiteral("masaBaslik"));
+    table->setAlignment(Qt::AlignCenter);
+    theme::setRole(table, theme::Role::Banner);
+    layout->addWidget(table);
     auto *dueRow = new QHBoxLayout;
     auto *caption = new QLabel(QStringLiteral("G.Toplam"), this);
     theme::setRole(caption, theme::Role::Caption);

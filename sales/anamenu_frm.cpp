@@ -561,7 +561,7 @@ void anamenu_frm::showBanner() {
     // The amount due is never cut, however large.
     QLineEdit *due = fields_.value(QStringLiteral("toplam_ed"));
     due->ensurePolished();
-    const int width = due->fontMetrics().horizontalAdvance(due->text() + QStringLiteral("00")) + 24;
+    const int width = due->fontMetrics().horizontalAdvance(due->text()) + 20;
     due->setMinimumWidth(width);
     due->setMaximumWidth(width); // the banner beside it takes the rest
     const QString hall = session_.hall().isEmpty() ? QStringLiteral("—") : session_.hall();
