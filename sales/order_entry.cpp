@@ -36,17 +36,21 @@ QString num(const char *mark) {
 }
 
 // The price column the hall sells at; an unknown choice sells at the first price.
-QVariant hallPrice(const QSqlQuery &q, int priceColumn) {
+QString priceColumnName(int priceColumn) {
     switch (priceColumn) {
     case 2:
-        return q.value(QStringLiteral("sfiyat2"));
+        return QStringLiteral("sfiyat2");
     case 3:
-        return q.value(QStringLiteral("sfiyat3"));
+        return QStringLiteral("sfiyat3");
     case 4:
-        return q.value(QStringLiteral("sfiyat4"));
+        return QStringLiteral("sfiyat4");
     default:
-        return q.value(QStringLiteral("SFIYAT"));
+        return QStringLiteral("SFIYAT");
     }
+}
+
+QVariant hallPrice(const QSqlQuery &q, int priceColumn) {
+    return q.value(priceColumnName(priceColumn));
 }
 
 const QString kProductColumns = QStringLiteral(
@@ -229,18 +233,20 @@ QList<GroupTile> groupsOf(const QSqlDatabase &db, const QString &hall) {
 
 QList<ProductTile> productsOf(const QSqlDatabase &db, const QString &hall, const QString &group) {
     const HallSettings settings = readHallSettings(db, hall);
+    // Only the columns a tile shows, the hall's price among them (a name from the fixed list
+    // above), read by position: a group can hold thousands of products.
     QSqlQuery q = db::exec(
         db,
-        QStringLiteral("SELECT KODU, ADI, MALIYET, GRUP, SFIYAT, SIRA, terazi, sfiyat2, sfiyat3, "
-                       "sfiyat4, secenek FROM Q_ITEMS WHERE GRUP = :grp AND (satis_dur = :off "
-                       "OR satis_dur IS NULL) ORDER BY SIRA, ADI"),
+        QStringLiteral("SELECT KODU, ADI, MALIYET, %1, SIRA, terazi, secenek FROM Q_ITEMS "
+                       "WHERE GRUP = :grp AND (satis_dur = :off OR satis_dur IS NULL) "
+                       "ORDER BY SIRA, ADI")
+            .arg(priceColumnName(settings.priceColumn)),
         {{QStringLiteral("grp"), group}, {QStringLiteral("off"), false}});
     QList<ProductTile> tiles;
     while (q.next())
-        tiles.append({text(q, "KODU"), text(q, "ADI"), text(q, "GRUP"), number(q, "MALIYET"),
-                      Decimal::fromVariantOr(hallPrice(q, settings.priceColumn)),
-                      q.value(QStringLiteral("SIRA")).toInt(), flag(q, "terazi"),
-                      flag(q, "secenek")});
+        tiles.append({q.value(0).toString(), q.value(1).toString(), group,
+                      Decimal::fromVariantOr(q.value(2)), Decimal::fromVariantOr(q.value(3)),
+                      q.value(4).toInt(), q.value(5).toBool(), q.value(6).toBool()});
     return tiles;
 }
 

@@ -151,6 +151,8 @@ private slots:
     void menuChoiceTakesItsOwnBatch();
     void concurrentAdds_data() { test::addEngineRows(); }
     void concurrentAdds();
+    void groupTiles_data();
+    void groupTiles();
 };
 
 void OrderEntryTest::addWritesOneAction_data() {
@@ -646,6 +648,61 @@ void OrderEntryTest::concurrentAdds() {
     QCOMPARE(one(db, QStringLiteral("SELECT count(DISTINCT sil) FROM Q_master_detay")).toInt(),
              2 * perTerminal);
     QCOMPARE(rows(db, "Q_master_delete"), 2 * perTerminal);
+}
+
+// A group's tiles: the products not stopped, by SIRA then name, at the price column the hall
+// sells at.
+void OrderEntryTest::groupTiles_data() {
+    test::addEngineColumn();
+    QTest::addColumn<int>("priceColumn");
+    QTest::addColumn<QString>("prices");
+    for (Engine engine : test::engines()) {
+        const QByteArray e = db::engineName(engine).toLatin1();
+        QTest::addRow("%s: first price", e.constData()) << engine << 1 << "12|10";
+        QTest::addRow("%s: second price", e.constData()) << engine << 2 << "22|20";
+        QTest::addRow("%s: fourth price", e.constData()) << engine << 4 << "42|40";
+        QTest::addRow("%s: unknown column sells at the first", e.constData())
+            << engine << 7 << "12|10";
+    }
+}
+
+void OrderEntryTest::groupTiles() {
+    QFETCH(Engine, engine);
+    QFETCH(int, priceColumn);
+    QFETCH(QString, prices);
+    Fixture f(engine);
+    const auto item = [&](const char *code, const char *name, int order, int base,
+                          const QVariant &stopped) {
+        db::insertRow(f.db(), QStringLiteral("Q_ITEMS"),
+                      {{QStringLiteral("KODU"), QLatin1String(code)},
+                       {QStringLiteral("ADI"), QString::fromUtf8(name)},
+                       {QStringLiteral("GRUP"), group},
+                       {QStringLiteral("SIRA"), order},
+                       {QStringLiteral("SFIYAT"), base + 10},
+                       {QStringLiteral("sfiyat2"), base + 20},
+                       {QStringLiteral("sfiyat3"), base + 30},
+                       {QStringLiteral("sfiyat4"), base + 40},
+                       {QStringLiteral("MALIYET"), 3},
+                       {QStringLiteral("secenek"), base == 2},
+                       {QStringLiteral("satis_dur"), stopped}});
+    };
+    item("7003", "Zeytin", 1, 0, QVariant());
+    item("7002", "Ayva", 1, 2, false);
+    item("7004", "Durmuş", 0, 0, true); // stopped: no tile
+    db::exec(f.db(), QStringLiteral("UPDATE Q_Admin SET fiyattipi = :c WHERE hall_name = :h"),
+             {{QStringLiteral("c"), priceColumn}, {QStringLiteral("h"), hall}});
+
+    const QList<ProductTile> tiles = productsOf(f.db(), hall, group);
+    QStringList names, shown;
+    for (const ProductTile &t : tiles) {
+        names << t.code + QLatin1Char(' ') + t.name;
+        shown << t.price.plainText();
+        QCOMPARE(t.group, group);
+        QCOMPARE(t.cost, dec("3"));
+        QCOMPARE(t.hasOptions, t.code == QLatin1String("7002"));
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("7002 Ayva"), QStringLiteral("7003 Zeytin")}));
+    QCOMPARE(shown.join(QLatin1Char('|')), prices);
 }
 
 QTEST_GUILESS_MAIN(OrderEntryTest)
