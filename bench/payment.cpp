@@ -6,6 +6,7 @@
 //
 //   payment [SETTLEMENTS] [--pg "host=127.0.0.1 port=54329 user=postgres"]
 //   (default 50 settlements per table size and engine)
+#include "bench/raw_floor.h"
 #include "common/database.h"
 #include "payment/pay_flow.h"
 #include "schema/demo_restaurant.h"
@@ -124,23 +125,17 @@ QList<Row> writtenRows(const QSqlDatabase &db, int bill) {
     return rows;
 }
 
-// The floor: the same rows as bare inserts, one statement each, in one transaction. The copies
-// carry the bill number negated and are removed afterwards.
-double floorMs(const QSqlDatabase &db, QList<Row> rows, int bill) {
+// The copies the floors write carry the bill number negated, and are removed afterwards.
+QList<Row> negated(QList<Row> rows, int bill) {
     for (Row &row : rows)
         for (const char *column : {"ads", "adisyon", "ADEGIS", "adsno"})
             for (auto it = row.values.begin(); it != row.values.end(); ++it)
                 if (it.key().compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
                     it.value() = -bill;
-    QElapsedTimer timer;
-    timer.start();
-    {
-        db::Transaction tx(db);
-        for (const Row &row : std::as_const(rows))
-            db::insertRow(db, row.table, row.values);
-        tx.commit();
-    }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    return rows;
+}
+
+void removeCopies(const QSqlDatabase &db, int bill) {
     db::Transaction tx(db);
     for (const auto &[name, column] : {std::pair{"Q_Customer_details", "ads"},
                                        {"Q_adisyon", "adisyon"},
@@ -152,6 +147,32 @@ double floorMs(const QSqlDatabase &db, QList<Row> rows, int bill) {
                      .arg(QLatin1String(name), QLatin1String(column)),
                  {{QStringLiteral("n"), -bill}});
     tx.commit();
+}
+
+// Our floor: the same rows as bare inserts through our own data layer, one statement each,
+// in one transaction.
+double floorMs(const QSqlDatabase &db, const QList<Row> &rows, int bill) {
+    QElapsedTimer timer;
+    timer.start();
+    {
+        db::Transaction tx(db);
+        for (const Row &row : negated(rows, bill))
+            db::insertRow(db, row.table, row.values);
+        tx.commit();
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    removeCopies(db, bill);
+    return ms;
+}
+
+// The engine's floor: the same rows through its own client library, statements prepared once.
+double rawFloorMs(const db::ConnectionSpec &target, const QSqlDatabase &db, const QList<Row> &rows,
+                  int bill) {
+    QList<bench::RawRow> raw;
+    for (const Row &row : negated(rows, bill))
+        raw.append({row.table, row.values});
+    const double ms = bench::rawInsertMs(target, raw);
+    removeCopies(db, bill);
     return ms;
 }
 
@@ -177,6 +198,7 @@ void run(db::Engine engine, int settlements) {
     for (int lines : {5, 40, 200}) {
         std::vector<double> times;
         std::vector<double> floors;
+        std::vector<double> rawFloors;
         quint64 statements = 0;
         qsizetype rowCount = 0;
         for (int i = 0; i < settlements; ++i) {
@@ -195,13 +217,16 @@ void run(db::Engine engine, int settlements) {
             const QList<Row> rows = writtenRows(db, bill);
             rowCount = rows.size();
             floors.push_back(floorMs(db, rows, bill));
+            rawFloors.push_back(rawFloorMs(scratch.target(), db, rows, bill));
         }
         const double median = percentile(times, 0.5);
         const double floor = percentile(floors, 0.5);
+        const double raw = percentile(rawFloors, 0.5);
         std::printf("%-10s  %3d lines  %4lld rows  %6.1f statements/settlement  median %7.2f ms  "
-                    "p99 %7.2f ms  floor %7.2f ms  ratio %5.2f\n",
+                    "p99 %7.2f ms  floor %7.2f ms  ratio %5.2f  engine floor %7.2f ms  "
+                    "ratio %6.2f\n",
                     name, lines, static_cast<long long>(rowCount), double(statements) / settlements,
-                    median, percentile(times, 0.99), floor, median / floor);
+                    median, percentile(times, 0.99), floor, median / floor, raw, median / raw);
         std::fflush(stdout);
     }
 }
@@ -218,8 +243,10 @@ int main(int argc, char **argv) {
     }
     const int settlements = args.isEmpty() ? 50 : std::max(1, args.first().toInt());
     std::printf("Settling a table with \"Hesap Al\" (2 payment types, recipes of 3 ingredients); "
-                "%d settlements per size.\nfloor = the same rows as bare one-row inserts in one "
-                "transaction; ratio = median / floor median.\n",
+                "%d settlements per size.\nfloor = the same rows as bare one-row inserts through our "
+                "data layer in one transaction; engine floor = the same rows through the engine's "
+                "own client library (SQLite C API, libpq), one transaction, statements prepared "
+                "once; ratio = median / floor median.\n",
                 settlements);
     for (db::Engine engine : test::engines())
         run(engine, settlements);

@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build
   qt6-base-dev libgl-dev libxkbcommon-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev qt6-charts-dev
   postgresql
+  libsqlite3-dev libpq-dev
   tigervnc-standalone-server tigervnc-tools xauth
   fonts-dejavu-core
   clang-format
