@@ -1,17 +1,22 @@
 // The cost of adding one product to a table, and of showing a group's product tiles, with a
 // menu of 100,000 products of which one group holds 5,000: statements per add, median and
 // 99th-percentile time per add on tables that already hold 0, 50 and 200 lines, on SQLite
-// and, with KAVRANO_TEST_PG set, PostgreSQL.
+// and, with KAVRANO_TEST_PG set, PostgreSQL; beside them the engine's floor: the rows one add
+// inserts (its line and its kitchen queue row), through the engine's own client library.
 //
 //   order_entry [ADDS]     (default 100 per table and engine)
 #include "sales/order_entry.h"
 
+#include "bench/raw_floor.h"
 #include "common/database.h"
 #include "schema/demo_restaurant.h"
+#include "schema/schema_source.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
 
@@ -65,6 +70,40 @@ void fillTable(const QSqlDatabase &db, const QString &table, int lines) {
         {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}, {QStringLiteral("on"), true}});
 }
 
+// The rows an add of batch `batch` inserted, as copies under batch -batch (removed after).
+QList<bench::RawRow> insertedRows(const QSqlDatabase &db, qint64 batch) {
+    QList<bench::RawRow> rows;
+    for (const char *name : {"Q_master_detay", "Q_master_delete"}) {
+        const schema::Table *t = schema::builtIn().table(QLatin1String(name));
+        QSqlQuery q = db::exec(
+            db, QStringLiteral("SELECT * FROM %1 WHERE sil = :b").arg(QLatin1String(name)),
+            {{QStringLiteral("b"), batch}});
+        const QSqlRecord record = q.record();
+        while (q.next()) {
+            bench::RawRow row{QLatin1String(name), {}};
+            for (int i = 0; i < record.count(); ++i) {
+                const QString column = record.fieldName(i);
+                if (column.compare(t->keyColumn(), Qt::CaseInsensitive) == 0)
+                    continue;
+                row.values.insert(column, column.compare(QLatin1String("sil"),
+                                                         Qt::CaseInsensitive) == 0
+                                              ? QVariant(-batch)
+                                              : q.value(i));
+            }
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+double engineFloorMs(const db::ConnectionSpec &target, const QSqlDatabase &db, qint64 batch) {
+    const double ms = bench::rawInsertMs(target, insertedRows(db, batch));
+    for (const char *name : {"Q_master_detay", "Q_master_delete"})
+        db::exec(db, QStringLiteral("DELETE FROM %1 WHERE sil = :b").arg(QLatin1String(name)),
+                 {{QStringLiteral("b"), -batch}});
+    return ms;
+}
+
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const auto at = size_t(p * double(values.size() - 1) + 0.5);
@@ -84,7 +123,8 @@ void run(db::Engine engine, int adds) {
         const QString table = QString::number(++tableNumber);
         fillTable(db, table, lines);
         std::vector<double> times;
-        const quint64 before = db::statementCount();
+        std::vector<double> floors;
+        quint64 statements = 0;
         for (int i = 0; i < adds; ++i) {
             sales::AddRequest r;
             r.hall = hall;
@@ -94,16 +134,22 @@ void run(db::Engine engine, int adds) {
             r.quantity = Decimal(1);
             r.orderWaiter = QStringLiteral("Garson Mehmet");
             r.now = QDateTime::currentDateTime();
+            const quint64 before = db::statementCount();
             QElapsedTimer timer;
             timer.start();
-            if (!sales::addProduct(db, r).ok())
+            const Outcome<sales::AddResult> added = sales::addProduct(db, r);
+            if (!added.ok() || !added.value)
                 qFatal("add refused");
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            statements += db::statementCount() - before;
+            floors.push_back(engineFloorMs(scratch.target(), db, added.value->batch));
         }
-        const double statements = double(db::statementCount() - before) / adds;
+        const double median = percentile(times, 0.5);
+        const double floor = percentile(floors, 0.5);
         std::printf("%-10s  table of %3d lines  %5.1f statements/add  median %6.2f ms  "
-                    "p99 %6.2f ms\n",
-                    name, lines, statements, percentile(times, 0.5), percentile(times, 0.99));
+                    "p99 %6.2f ms  engine floor %6.2f ms  ratio %5.2f\n",
+                    name, lines, double(statements) / adds, median, percentile(times, 0.99),
+                    floor, median / floor);
     }
 
     std::vector<double> tiles;

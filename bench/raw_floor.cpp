@@ -43,6 +43,8 @@ double sqliteInsert(const QString &file, const QList<RawRow> &rows) {
     }
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
     sqlite3_busy_timeout(db.get(), 10000);
+    // The durability the program's own connections run with, so both floors flush alike.
+    sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     const auto check = [&](int rc, int expected) {
         if (rc != expected)
             throw std::runtime_error(sqlite3_errmsg(db.get()));
