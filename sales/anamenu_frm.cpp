@@ -62,19 +62,25 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     root->addLayout(left, 11);
     root->addLayout(right, 9);
 
+    // A caption and its tabs, in a panel the settings show or hide whole.
+    const auto tabPanel = [this](const QString &title, TabList *tabs) {
+        auto *panel = new QWidget(this);
+        auto *layout = new QHBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *caption = new QLabel(title, panel);
+        theme::setRole(caption, theme::Role::Caption);
+        layout->addWidget(caption);
+        layout->addWidget(tabs, 1);
+        return panel;
+    };
+
     // The halls as large tabs, all in sight.
-    posPanel_ = new QWidget(this);
-    auto *posLayout = new QHBoxLayout(posPanel_);
-    posLayout->setContentsMargins(0, 0, 0, 0);
-    auto *posTitle = new QLabel(QStringLiteral("POS"), posPanel_);
-    theme::setRole(posTitle, theme::Role::Caption);
-    salonliste_ = new TabList(2, 120, 52, posPanel_);
+    salonliste_ = new TabList(2, 120, 52, this);
     salonliste_->setObjectName(QStringLiteral("salonliste"));
     connect(salonliste_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         guarded([this, item] { salonlisteSelectItem(item); });
     });
-    posLayout->addWidget(posTitle);
-    posLayout->addWidget(salonliste_, 1);
+    posPanel_ = tabPanel(QStringLiteral("POS"), salonliste_);
     left->addWidget(posPanel_);
 
     // Operator messages above the map.
@@ -117,18 +123,12 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
 
     // Below the map: the quick-sale cards (one double tap adds the product to the selected
     // table); then who works this terminal, the terminal lock and the exit.
-    quickPanel_ = new QWidget(this);
-    auto *quickLayout = new QHBoxLayout(quickPanel_);
-    quickLayout->setContentsMargins(0, 0, 0, 0);
-    auto *quickTitle = new QLabel(QStringLiteral("HIZLI SATIŞ"), quickPanel_);
-    theme::setRole(quickTitle, theme::Role::Caption);
-    quickCards_ = new TabList(2, 110, 56, quickPanel_);
+    quickCards_ = new TabList(2, 110, 56, this);
     quickCards_->setObjectName(QStringLiteral("DBAdvCardList1"));
     connect(quickCards_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         guarded([this, item] { quickCardDoubleClick(quickCards_->row(item)); });
     });
-    quickLayout->addWidget(quickTitle);
-    quickLayout->addWidget(quickCards_, 1);
+    quickPanel_ = tabPanel(QStringLiteral("HIZLI SATIŞ"), quickCards_);
     left->addWidget(quickPanel_);
     auto *foot = new QHBoxLayout;
     auto *posCaption = new QLabel(QStringLiteral("P.O.S/CSH"), this);
