@@ -73,11 +73,11 @@ void fillTable(const QSqlDatabase &db, const QString &table, int lines) {
 // The rows an add of batch `batch` inserted, as copies under batch -batch (removed after).
 QList<bench::RawRow> insertedRows(const QSqlDatabase &db, qint64 batch) {
     QList<bench::RawRow> rows;
-    for (const char *name : {"Q_master_detay", "Q_master_delete"}) {
+    for (const auto &[name, select] :
+         {std::pair{"Q_master_detay", "SELECT * FROM Q_master_detay WHERE sil = :b"},
+          {"Q_master_delete", "SELECT * FROM Q_master_delete WHERE sil = :b"}}) {
         const schema::Table *t = schema::builtIn().table(QLatin1String(name));
-        QSqlQuery q = db::exec(
-            db, QStringLiteral("SELECT * FROM %1 WHERE sil = :b").arg(QLatin1String(name)),
-            {{QStringLiteral("b"), batch}});
+        QSqlQuery q = db::exec(db, QLatin1String(select), {{QStringLiteral("b"), batch}});
         const QSqlRecord record = q.record();
         while (q.next()) {
             bench::RawRow row{QLatin1String(name), {}};
@@ -85,10 +85,10 @@ QList<bench::RawRow> insertedRows(const QSqlDatabase &db, qint64 batch) {
                 const QString column = record.fieldName(i);
                 if (column.compare(t->keyColumn(), Qt::CaseInsensitive) == 0)
                     continue;
-                row.values.insert(column, column.compare(QLatin1String("sil"),
-                                                         Qt::CaseInsensitive) == 0
-                                              ? QVariant(-batch)
-                                              : q.value(i));
+                row.values.insert(column,
+                                  column.compare(QLatin1String("sil"), Qt::CaseInsensitive) == 0
+                                      ? QVariant(-batch)
+                                      : q.value(i));
             }
             rows.append(row);
         }
@@ -98,9 +98,9 @@ QList<bench::RawRow> insertedRows(const QSqlDatabase &db, qint64 batch) {
 
 double engineFloorMs(const db::ConnectionSpec &target, const QSqlDatabase &db, qint64 batch) {
     const double ms = bench::rawInsertMs(target, insertedRows(db, batch));
-    for (const char *name : {"Q_master_detay", "Q_master_delete"})
-        db::exec(db, QStringLiteral("DELETE FROM %1 WHERE sil = :b").arg(QLatin1String(name)),
-                 {{QStringLiteral("b"), -batch}});
+    for (const char *remove : {"DELETE FROM Q_master_detay WHERE sil = :b",
+                               "DELETE FROM Q_master_delete WHERE sil = :b"})
+        db::exec(db, QLatin1String(remove), {{QStringLiteral("b"), -batch}});
     return ms;
 }
 
@@ -148,8 +148,8 @@ void run(db::Engine engine, int adds) {
         const double floor = percentile(floors, 0.5);
         std::printf("%-10s  table of %3d lines  %5.1f statements/add  median %6.2f ms  "
                     "p99 %6.2f ms  engine floor %6.2f ms  ratio %5.2f\n",
-                    name, lines, double(statements) / adds, median, percentile(times, 0.99),
-                    floor, median / floor);
+                    name, lines, double(statements) / adds, median, percentile(times, 0.99), floor,
+                    median / floor);
     }
 
     std::vector<double> tiles;

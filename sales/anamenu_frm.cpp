@@ -3,8 +3,8 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/tab_list.h"
-#include "common/widgets/theme.h"
 #include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
 #include "sales/order_entry.h"
 #include "sales/table_map_view.h"
 #include "sales/table_view.h"
@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iterator>
 #include <stdexcept>
 
 namespace kavrano {
@@ -176,35 +177,29 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     auto *status = new QGridLayout;
     status->setHorizontalSpacing(4);
     status->setVerticalSpacing(1);
-    const auto label = [&](int r, int c, const QString &text) {
-        auto *caption = new QLabel(text, this);
+    // Each row: its caption, its fields, and how many columns each field spans.
+    const struct {
+        const char *caption;
+        std::initializer_list<const char *> fields;
+        int span;
+    } rows[] = {{"Garson", {"garsoncuk"}, 2},
+                {"Cari", {"cari_ed"}, 3},
+                {"No.KuverTtr", {"adi_ed", "kuv_ed", "ktp"}, 1},
+                {"Saat / Fark", {"saat", "zaman", "onizlebl"}, 1},
+                {"Servis/Gars.", {"servis_ed", "servis_yuz", "ser_man"}, 1},
+                {"İndirim / %", {"indoran_ed", "ind_ed"}, 1}};
+    for (int r = 0; r < int(std::size(rows)); ++r) {
+        auto *caption = new QLabel(QString::fromUtf8(rows[r].caption), this);
         theme::setRole(caption, theme::Role::Caption);
-        status->addWidget(caption, r, c);
-    };
-    const auto field = [&](int r, int c, const char *name, int span = 1) {
-        QLineEdit *f = statusField(name);
-        f->setProperty("role", QStringLiteral("status"));
-        status->addWidget(f, r, c, 1, span);
-    };
-    label(0, 0, QStringLiteral("Garson"));
-    field(0, 1, "garsoncuk", 2);
-    label(1, 0, QStringLiteral("Cari"));
-    field(1, 1, "cari_ed", 3);
-    label(2, 0, QStringLiteral("No.KuverTtr"));
-    field(2, 1, "adi_ed");
-    field(2, 2, "kuv_ed");
-    field(2, 3, "ktp");
-    label(3, 0, QStringLiteral("Saat / Fark"));
-    field(3, 1, "saat");
-    field(3, 2, "zaman");
-    field(3, 3, "onizlebl");
-    label(4, 0, QStringLiteral("Servis/Gars."));
-    field(4, 1, "servis_ed");
-    field(4, 2, "servis_yuz");
-    field(4, 3, "ser_man");
-    label(5, 0, QStringLiteral("İndirim / %"));
-    field(5, 1, "indoran_ed");
-    field(5, 2, "ind_ed");
+        status->addWidget(caption, r, 0);
+        int c = 1;
+        for (const char *name : rows[r].fields) {
+            QLineEdit *f = statusField(name);
+            f->setProperty("role", QStringLiteral("status"));
+            status->addWidget(f, r, c, 1, rows[r].span);
+            c += rows[r].span;
+        }
+    }
     for (int c = 1; c < 4; ++c)
         status->setColumnStretch(c, 1);
     right->addLayout(status);
@@ -362,7 +357,6 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     management->setColumnStretch(1, 1);
     pager_->addTab(syonet_, QStringLiteral("Yönetim"));
     right->addWidget(pager_, 1);
-
 
     tmr_ = new QTimer(this);
     tmr_->setObjectName(QStringLiteral("tmr"));

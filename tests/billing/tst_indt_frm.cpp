@@ -2,6 +2,7 @@
 #include "billing/bill_totals.h"
 #include "billing/indt_frm.h"
 #include "common/database.h"
+#include "tests/billing/charge_table.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QApplication>
@@ -119,16 +120,7 @@ void IndtFrmTest::discountButton() {
     QFETCH(Engine, engine);
     test::ScratchDatabase scratch(engine);
     const QSqlDatabase db = scratch.db();
-    db::insertRow(db, QStringLiteral("Q_Admin"),
-                  {{QStringLiteral("hall_name"), QStringLiteral("SALON")},
-                   {QStringLiteral("ask_disc"), true}});
-    db::insertRow(db, QStringLiteral("Q_master_table"),
-                  {{QStringLiteral("hall_name"), QStringLiteral("SALON")},
-                   {QStringLiteral("Masa"), QStringLiteral("5")}});
-    db::insertRow(db, QStringLiteral("Q_master_detay"),
-                  {{QStringLiteral("hall_name"), QStringLiteral("SALON")},
-                   {QStringLiteral("masa"), QStringLiteral("5")},
-                   {QStringLiteral("total"), QStringLiteral("45.5")}});
+    test::addChargeTable(db, QStringLiteral("SALON"), QStringLiteral("5"), QStringLiteral("45.5"));
     servis_auto(db, QStringLiteral("SALON"), QStringLiteral("5"));
     Session session(db, QStringLiteral("T1"));
     session.setCashier(QStringLiteral("Kasiyer Ayşe"));
@@ -169,8 +161,7 @@ void IndtFrmTest::discountButton() {
         readBillTotals(db, QStringLiteral("SALON"), QStringLiteral("5"));
     QCOMPARE(after->fixedDiscount.exactText(), QStringLiteral("10"));
     QCOMPARE(after->subtotal.exactText(), QStringLiteral("35.5"));
-    QCOMPARE(db::scalar(db, QStringLiteral("SELECT waiter FROM Q_disc_mdy")).toString(),
-             QStringLiteral("Yönetici"));
+    QCOMPARE(test::discountGrantedBy(db), QStringLiteral("Yönetici"));
 }
 
 QTEST_MAIN(IndtFrmTest)

@@ -48,17 +48,22 @@ struct Screen {
                     }};
     Screen() {
         schema::fillDemo(scratch.db(), QStringLiteral("TERM"));
-        // A tap chooses, as on a terminal without "1 Click" (the demo's adds at once).
-        db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET tektiklama = :f"),
-                 {{QStringLiteral("f"), false}});
         session.setHall(QStringLiteral("SALON"));
         session.setCashier(QStringLiteral("Kasiyer Ayşe"));
         session.setTable(QStringLiteral("3"));
         session.setOrderWaiter(QStringLiteral("Garson Mehmet"));
         openTable(scratch.db(), QStringLiteral("SALON"), QStringLiteral("3"),
                   QStringLiteral("Garson Mehmet"), 2);
-        screen.FormShow();
         screen.show();
+        reopen();
+    }
+    // Shows the screen afresh; a tap then chooses, as on a terminal without "1 Click" (the
+    // demo's terminal adds at once), so the box is unticked with a real click.
+    void reopen() {
+        screen.FormShow();
+        auto *oneClick = screen.findChild<QCheckBox *>(QStringLiteral("tektek"));
+        if (oneClick->isChecked())
+            QTest::mouseClick(oneClick, Qt::LeftButton);
     }
     OrderTile *findTile(const char *pager, const QString &name) {
         for (OrderTile *t :
@@ -126,13 +131,16 @@ void EkleFrmTest::addFromTiles_data() {
     QTest::addColumn<QString>("tableTotal"); // with the 2 covers at 15 the first item brings
     QTest::newRow("normal") << "btnT"
                             << "Mercimek Çorbası"
-                            << "170.00" << "200.00";
+                            << "170.00"
+                            << "200.00";
     QTest::newRow("double") << "btnD"
                             << "Mercimek Çorbası D"
-                            << "340.00" << "370.00";
+                            << "340.00"
+                            << "370.00";
     QTest::newRow("reduced, 80 %") << "btnA"
                                    << "Mercimek Çorbası A"
-                                   << "136.00" << "166.00";
+                                   << "136.00"
+                                   << "166.00";
 }
 
 void EkleFrmTest::addFromTiles() {
@@ -171,8 +179,7 @@ void EkleFrmTest::extrasScreen_data() {
     QTest::addColumn<int>("complimentaryRows");
     QTest::newRow("Tamam") << "btnTamam"
                            << QStringList{"Izgara Köfte", "Közlenmiş Biber", "1", "340.00"} << 0;
-    QTest::newRow("Ikram Işle") << "btnIkram"
-                                << QStringList{"Izgara Köfte", "", "1", "0.00"} << 1;
+    QTest::newRow("Ikram Işle") << "btnIkram" << QStringList{"Izgara Köfte", "", "1", "0.00"} << 1;
     QTest::newRow("Kapat cancels") << "btnKapat" << QStringList{} << 0;
 }
 
@@ -338,7 +345,7 @@ void EkleFrmTest::scaleWeight() {
         port = name;
         return reply;
     };
-    s.screen.FormShow();
+    s.reopen();
     bool shown = false;
     answerNextDialog(QStringLiteral("Tamam"), &shown);
     s.choose(QStringLiteral("TATLILAR"), QStringLiteral("Künefe"));
