@@ -1,5 +1,6 @@
 #include "accounts/account_chart.h"
 
+#include "common/turkish_text.h"
 #include "common/widgets/theme.h"
 
 #include "accounts/account_choice.h"

@@ -14,8 +14,6 @@ namespace kavrano::accounts {
 
 namespace {
 
-const QString Alphabet = QStringLiteral("abcçdefgğhıijklmnoöpqrsştuüvwxyz");
-
 const QString SummaryColumns =
     QStringLiteral("CARIHESAP_ID, HESNO, HESADI, muhasebekodu, Grup, auto_ind, ustlimit, Bakiye");
 
@@ -41,13 +39,6 @@ QString prefixPattern(const QString &typed) {
         out += c;
     }
     return out + QLatin1Char('%');
-}
-
-QString withoutCircumflex(QString folded) {
-    folded.replace(QChar(u'â'), QLatin1Char('a'));
-    folded.replace(QChar(u'î'), QLatin1Char('i'));
-    folded.replace(QChar(u'û'), QLatin1Char('u'));
-    return folded;
 }
 
 QList<AccountSummary> readSummaries(const QSqlDatabase &db, const QString &where,
@@ -91,16 +82,6 @@ QList<AccountSummary> searchAccounts(const QSqlDatabase &db, SearchField field,
         field == SearchField::Name ? QStringLiteral("HESADI") : QStringLiteral("muhasebekodu");
     return readSummaries(db, foldedColumn(column) + QStringLiteral(" LIKE :p ESCAPE '!'"),
                          {{QStringLiteral("p"), prefixPattern(typed)}});
-}
-
-QString turkishSortKey(QStringView text) {
-    QString key = withoutCircumflex(turkishFold(text));
-    for (QChar &c : key) {
-        const qsizetype rank = Alphabet.indexOf(c);
-        if (rank >= 0)
-            c = QChar(char16_t(0xE000 + rank)); // after digits and signs, in Turkish order
-    }
-    return key;
 }
 
 QString alphabetBarLetters() {

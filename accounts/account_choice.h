@@ -39,8 +39,6 @@ QList<AccountSummary> openingList(const QSqlDatabase &db);
 QList<AccountSummary> searchAccounts(const QSqlDatabase &db, SearchField field,
                                      const QString &typed);
 
-// Lists come in Turkish alphabetical order of the name (a b c ç d ... ı i ... ö ... ş ... ü).
-QString turkishSortKey(QStringView text);
 // The letters of the alphabet bar.
 QString alphabetBarLetters();
 // Where a letter of the bar jumps in a list in that order: the first account whose name

@@ -1,7 +1,7 @@
 #include "accounts/carisec_frm.h"
 
 #include "accounts/account_cards.h"
-#include "accounts/screen_keyboard.h"
+#include "common/widgets/screen_keyboard.h"
 #include "accounts/yenimusteri_frm.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"

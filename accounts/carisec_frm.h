@@ -11,9 +11,12 @@ class QLineEdit;
 class QListWidget;
 class QTabWidget;
 
+namespace kavrano {
+class ScreenKeyboard;
+} // namespace kavrano
+
 namespace kavrano::accounts {
 
-class ScreenKeyboard;
 
 class carisec_frm : public QDialog {
     Q_OBJECT

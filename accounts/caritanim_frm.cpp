@@ -1,7 +1,7 @@
 #include "accounts/caritanim_frm.h"
 
 #include "accounts/account_chart.h"
-#include "accounts/editable_rows.h"
+#include "common/widgets/editable_rows.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"

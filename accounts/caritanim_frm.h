@@ -12,10 +12,13 @@ class QComboBox;
 class QTabWidget;
 class QTextDocument;
 
+namespace kavrano {
+class EditableRows;
+} // namespace kavrano
+
 namespace kavrano::accounts {
 
 class AccountChart;
-class EditableRows;
 
 class caritanim_frm : public QDialog {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "accounts/yenimusteri_frm.h"
 
 #include "accounts/new_customer.h"
-#include "accounts/screen_keyboard.h"
+#include "common/widgets/screen_keyboard.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"

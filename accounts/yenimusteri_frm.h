@@ -10,9 +10,12 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
+namespace kavrano {
+class ScreenKeyboard;
+} // namespace kavrano
+
 namespace kavrano::accounts {
 
-class ScreenKeyboard;
 
 class yenimusteri_frm : public QDialog {
     Q_OBJECT

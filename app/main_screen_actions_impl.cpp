@@ -1,5 +1,10 @@
 #include "app/main_screen_actions_impl.h"
 
+#include "admin/ayarlar_frm.h"
+#include "admin/clayar_frm.h"
+#include "admin/useredit_frm1.h"
+#include "stock/urunler_frm.h"
+
 #include "accounts/account_cards.h"
 #include "accounts/account_choice.h"
 #include "accounts/carisec_frm.h"
@@ -289,9 +294,24 @@ void MainScreenActionsImpl::openLog() {
     parts_.log.exec();
 }
 
+void MainScreenActionsImpl::openSettings() {
+    admin::ayarlar_frm form(session_, &main_);
+    form.exec();
+}
+
+void MainScreenActionsImpl::openUsers() {
+    admin::useredit_frm1 form(session_, &main_);
+    form.exec();
+}
+
+void MainScreenActionsImpl::openProducts() {
+    stock::urunler_frm form(session_, &main_);
+    form.exec();
+}
+
 void MainScreenActionsImpl::openTerminalSettings() {
-    // The terminal settings screen is not part of the program yet; the shortcut and the
-    // button do nothing until it is.
+    admin::clayar_frm form(session_, &main_);
+    form.exec();
 }
 
 void MainScreenActionsImpl::openRegisterSettings() {

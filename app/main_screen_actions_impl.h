@@ -57,6 +57,9 @@ public:
     void updateBalances() override;
 
     void openLog() override;
+    void openSettings() override;
+    void openUsers() override;
+    void openProducts() override;
     void openTerminalSettings() override;
     void openRegisterSettings() override;
     void setRounding(bool on) override;

@@ -143,6 +143,17 @@ const QList<Verb> &verbs() {
          QStringLiteral("HALL TABLE TYPE=AMOUNT [TYPE=AMOUNT ...] [--customer ACCOUNT] "
                         "[--auth CODE] [--tax-number N]"),
          runPay},
+        {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
+        {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
+        {QStringLiteral("printer-route"), QStringLiteral("HALL DEPARTMENT PORT [--title TEXT]"),
+         runPrinterRoute},
+        {QStringLiteral("user-add"), QStringLiteral("NAME ROLE (code: a line of standard input, "
+                                                    "or KAVRANO_CODE)"),
+         runUserAdd},
+        {QStringLiteral("user-rights"), QStringLiteral("NAME RIGHT=on|off [RIGHT=on|off ...]"),
+         runUserRights},
+        {QStringLiteral("terminal-set"), QStringLiteral("KEY=VALUE [KEY=VALUE ...]"),
+         runTerminalSet},
     };
     return list;
 }

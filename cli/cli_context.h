@@ -90,5 +90,11 @@ int runService(Context &context, const QStringList &arguments);
 int runCovers(Context &context, const QStringList &arguments);
 int runBill(Context &context, const QStringList &arguments);
 int runPay(Context &context, const QStringList &arguments);
+int runHallAdd(Context &context, const QStringList &arguments);
+int runTableAdd(Context &context, const QStringList &arguments);
+int runPrinterRoute(Context &context, const QStringList &arguments);
+int runUserAdd(Context &context, const QStringList &arguments);
+int runUserRights(Context &context, const QStringList &arguments);
+int runTerminalSet(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

@@ -124,4 +124,22 @@ bool turkishContains(QStringView haystack, QStringView needle) {
     return turkishFold(haystack).contains(turkishFold(needle));
 }
 
+QString withoutCircumflex(QString folded) {
+    folded.replace(QChar(u'â'), QLatin1Char('a'));
+    folded.replace(QChar(u'î'), QLatin1Char('i'));
+    folded.replace(QChar(u'û'), QLatin1Char('u'));
+    return folded;
+}
+
+QString turkishSortKey(QStringView text) {
+    static const QString alphabet = QStringLiteral("abcçdefgğhıijklmnoöpqrsştuüvwxyz");
+    QString key = withoutCircumflex(turkishFold(text));
+    for (QChar &c : key) {
+        const qsizetype rank = alphabet.indexOf(c);
+        if (rank >= 0)
+            c = QChar(char16_t(0xE000 + rank)); // after digits and signs, in Turkish order
+    }
+    return key;
+}
+
 } // namespace kavrano

@@ -35,5 +35,9 @@ QString turkishFold(QStringView text);
 // Whether `needle` occurs in `haystack` ignoring case with Turkish rules; an empty needle
 // occurs everywhere.
 bool turkishContains(QStringView haystack, QStringView needle);
+// Folded text with â, î, û read as a, i, u.
+QString withoutCircumflex(QString folded);
+// A key that sorts names in Turkish alphabetical order (a b c ç d ... ı i ... ö ... ş ... ü).
+QString turkishSortKey(QStringView text);
 
 } // namespace kavrano

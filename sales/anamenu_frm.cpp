@@ -135,12 +135,15 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     auto *posCaption = new QLabel(QStringLiteral("P.O.S/CSH"), this);
     theme::setRole(posCaption, theme::Role::Caption);
     foot->addWidget(posCaption);
+    auto *who = new QVBoxLayout; // the hall over the cashier, to leave the foot room
+    who->setSpacing(2);
     for (const char *name : {"pos_ed", "cash_ed"}) {
         QLineEdit *f = statusField(name);
         f->setProperty("role", QStringLiteral("status"));
-        f->setMinimumWidth(f->fontMetrics().horizontalAdvance(QStringLiteral("Kasiyer Ayşe")));
-        foot->addWidget(f, 1);
+        f->setMinimumWidth(f->fontMetrics().horizontalAdvance(QStringLiteral("Kasiyer Ayşe")) + 20);
+        who->addWidget(f);
     }
+    foot->addLayout(who, 1);
     kitlepc_ = new QCheckBox(QStringLiteral("Kilit"), this);
     kitlepc_->setObjectName(QStringLiteral("kitlepc"));
     connect(kitlepc_, &QCheckBox::clicked, this, [this] { guarded([this] { kitlepcClick(); }); });
@@ -148,7 +151,18 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     btn5_->setObjectName(QStringLiteral("btn5"));
     theme::setRole(btn5_, theme::Role::Danger);
     connect(btn5_, &QPushButton::clicked, this, [this] { guarded([this] { btn5Click(); }); });
+    // The terminal's own settings, reachable before the terminal has any (a new terminal
+    // starts without management): after the maintenance code.
+    QPushButton *clayar = touchButton(QStringLiteral("Kullanıcı Ayarları"), this, 52);
+    clayar->setObjectName(QStringLiteral("clayar"));
+    connect(clayar, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (prompt_(prompt::Maintenance).passed) // the prompt checks the code
+                actions().openTerminalSettings();
+        });
+    });
     foot->addSpacing(8);
+    foot->addWidget(clayar);
     foot->addWidget(kitlepc_);
     foot->addWidget(btn5_);
     left->addLayout(foot);
@@ -326,34 +340,55 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         auto *bar = gauge(3 + i, QString(), qPrintable(QStringLiteral("seller%1").arg(i)));
         sellerBars_ << bar;
     }
-    logs_ = touchButton(QStringLiteral("Loglar"), syonet_);
-    logs_->setObjectName(QStringLiteral("AdvGlowButton12"));
-    connect(logs_, &QPushButton::clicked, this,
-            [this] { openWithCheck(prompt::Management, true, [this] { actions().openLog(); }); });
-    management->addWidget(logs_, 0, 2);
-    yazdirma_ = new QCheckBox(QStringLiteral("Yazdırma"), syonet_);
-    yazdirma_->setObjectName(QStringLiteral("yazdirma"));
-    management->addWidget(yazdirma_, 1, 2);
+    // The management tools below the gauges, three to a row.
+    auto *tools = new QGridLayout;
+    management->addLayout(tools, 6, 0, 1, 2);
+    int placed = 0;
+    const auto place = [&](QWidget *tool) {
+        tools->addWidget(tool, placed / 3, placed % 3);
+        ++placed;
+    };
+    const auto opener = [&](const QString &caption, const char *name, int mode, bool stopTimer,
+                            void (MainScreenActions::*open)()) {
+        QPushButton *button = touchButton(caption, syonet_);
+        button->setObjectName(QLatin1String(name));
+        connect(button, &QPushButton::clicked, this, [this, mode, stopTimer, open] {
+            openWithCheck(mode, stopTimer, [this, open] { (actions().*open)(); });
+        });
+        place(button);
+        return button;
+    };
+    logs_ = opener(QStringLiteral("Loglar"), "AdvGlowButton12", prompt::Management, true,
+                   &MainScreenActions::openLog);
+    opener(QStringLiteral("Ayarlar"), "AdvGlowButton9", prompt::Management, true,
+           &MainScreenActions::openSettings);
+    opener(QStringLiteral("Kullanıcı Tanımları"), "AdvGlowButton7", prompt::Management, false,
+           &MainScreenActions::openUsers);
+    opener(QStringLiteral("Ürün - Grup Listesi"), "AdvGlowButton15", prompt::Accounts, true,
+           &MainScreenActions::openProducts);
     QPushButton *registerSettings = touchButton(QStringLiteral("Yazarkasa Ayarları"), syonet_);
     registerSettings->setObjectName(QStringLiteral("yazarkasa"));
     connect(registerSettings, &QPushButton::clicked, this, [this] {
         guarded([this] { withTimerStopped([this] { actions().openRegisterSettings(); }); });
     });
-    management->addWidget(registerSettings, 2, 2);
+    place(registerSettings);
     QPushButton *balances = touchButton(QStringLiteral("Cari Data Güncelle"), syonet_);
     balances->setObjectName(QStringLiteral("cariguncelle"));
     connect(balances, &QPushButton::clicked, this, [this] {
         guarded([this] { withTimerStopped([this] { actions().updateBalances(); }); });
     });
-    management->addWidget(balances, 3, 2);
+    place(balances);
+    yazdirma_ = new QCheckBox(QStringLiteral("Yazdırma"), syonet_);
+    yazdirma_->setObjectName(QStringLiteral("yazdirma"));
+    place(yazdirma_);
     // The house's rounding flag; nothing reads it, so the box stays out of sight.
     yuvarla_ = new QCheckBox(QStringLiteral("Yuvarla"), syonet_);
     yuvarla_->setObjectName(QStringLiteral("yuvarla"));
     yuvarla_->setVisible(false);
     connect(yuvarla_, &QCheckBox::clicked, this,
             [this](bool checked) { guarded([this, checked] { actions().setRounding(checked); }); });
-    management->addWidget(yuvarla_, 4, 2);
-    management->setRowStretch(6, 1);
+    place(yuvarla_);
+    management->setRowStretch(7, 1);
     management->setColumnStretch(1, 1);
     pager_->addTab(syonet_, QStringLiteral("Yönetim"));
     right->addWidget(pager_, 1);

@@ -43,6 +43,9 @@ public:
 
     // Management and settings.
     virtual void openLog() = 0;              // "Loglar"
+    virtual void openSettings() = 0;         // "Ayarlar"
+    virtual void openUsers() = 0;            // "Kullanıcı Tanımları"
+    virtual void openProducts() = 0;         // "Ürün - Grup Listesi"
     virtual void openTerminalSettings() = 0; // the hidden shortcut and "Kullanıcı Ayarları"
     virtual void openRegisterSettings() = 0; // "Yazarkasa Ayarları"
     virtual void setRounding(bool on) = 0;   // "Yuvarla"

@@ -3,6 +3,7 @@
 #include "accounts/account_cards.h"
 #include "accounts/account_choice.h"
 #include "accounts/new_customer.h"
+#include "common/turkish_text.h"
 #include "tests/accounts/table_figures.h"
 #include "tests/fixtures/scratch_database.h"
 

@@ -38,6 +38,9 @@ public:
     void addCustomer() override { calls << QStringLiteral("addCustomer"); }
     void updateBalances() override { calls << QStringLiteral("updateBalances"); }
     void openLog() override { calls << QStringLiteral("openLog"); }
+    void openSettings() override { calls << QStringLiteral("openSettings"); }
+    void openUsers() override { calls << QStringLiteral("openUsers"); }
+    void openProducts() override { calls << QStringLiteral("openProducts"); }
     void openTerminalSettings() override { calls << QStringLiteral("openTerminalSettings"); }
     void openRegisterSettings() override { calls << QStringLiteral("openRegisterSettings"); }
     void setRounding(bool) override { calls << QStringLiteral("setRounding"); }

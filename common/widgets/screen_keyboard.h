@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace kavrano::accounts {
+namespace kavrano {
 
 class ScreenKeyboard : public QFrame {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
     bool upper_ = true;
 };
 
-} // namespace kavrano::accounts
+} // namespace kavrano

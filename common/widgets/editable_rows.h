@@ -23,7 +23,7 @@ class QStandardItemModel;
 class QTableView;
 class QWidget;
 
-namespace kavrano::accounts {
+namespace kavrano {
 
 class PageDelegate;
 class PageProxy;
@@ -126,4 +126,4 @@ private:
     bool returning_ = false;
 };
 
-} // namespace kavrano::accounts
+} // namespace kavrano

@@ -1,4 +1,4 @@
-#include "accounts/screen_keyboard.h"
+#include "common/widgets/screen_keyboard.h"
 
 #include "common/turkish_text.h"
 #include "common/widgets/keypad.h"
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace kavrano::accounts {
+namespace kavrano {
 
 namespace {
 
@@ -118,4 +118,4 @@ void ScreenKeyboard::setUpper(bool upper) {
     }
 }
 
-} // namespace kavrano::accounts
+} // namespace kavrano

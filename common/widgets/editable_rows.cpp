@@ -1,6 +1,5 @@
-#include "accounts/editable_rows.h"
+#include "common/widgets/editable_rows.h"
 
-#include "accounts/account_choice.h"
 #include "common/decimal.h"
 #include "common/turkish_text.h"
 #include "common/widgets/error_boundary.h"
@@ -24,7 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace kavrano::accounts {
+namespace kavrano {
 
 namespace {
 
@@ -509,4 +508,4 @@ void EditableRows::removeCurrent() {
     emit currentRowChanged(currentRow());
 }
 
-} // namespace kavrano::accounts
+} // namespace kavrano

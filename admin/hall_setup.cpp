@@ -1,0 +1,1 @@
+#include "admin/hall_setup.h"

@@ -1,0 +1,1 @@
+#include "admin/printer_routes.h"

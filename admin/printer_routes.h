@@ -1,0 +1,4 @@
+// Kitchen printer routes and their test slip.
+#pragma once
+
+namespace kavrano::admin {} // namespace kavrano::admin

@@ -1,0 +1,1 @@
+#include "admin/settings_lists.h"

@@ -1,0 +1,1 @@
+#include "admin/terminal_settings.h"

@@ -1,0 +1,10 @@
+#include <QTest>
+
+class SettingsScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void placeholder() {}
+};
+
+QTEST_MAIN(SettingsScreenTest)
+#include "tst_ayarlar_frm.moc"
