@@ -23,4 +23,13 @@ QString wrongCodeText();
 Outcome<LoginSession> login(const QSqlDatabase &db, const QString &terminalId,
                             const QString &entry);
 
+// A new installation has no cashier, so nobody can log in. Until the first cashier exists,
+// the site's maintenance code at the login opens the user screen instead.
+bool needsFirstSetup(const QSqlDatabase &db);
+// Whether `entry` opens that first set-up: no cashier yet and the maintenance code (compared
+// in constant time; an empty code never opens it).
+bool opensFirstSetup(const QSqlDatabase &db, const QString &maintenanceCode, const QString &entry);
+// The hint the login screen shows while the first set-up is open.
+QString firstSetupHint();
+
 } // namespace kavrano::app

@@ -83,6 +83,10 @@ login_frm::login_frm(const QSqlDatabase &db, const QString &terminal, const QStr
         label(windowTitle(), QStringLiteral("lblBaslik"), theme::Role::Title, panel));
     inner->addWidget(label(QStringLiteral("Please Enter Your Password"),
                            QStringLiteral("lblAltBaslik"), theme::Role::Caption, panel));
+    firstSetup_ = label(firstSetupHint(), QStringLiteral("lblIlkKurulum"), theme::Role::Good, panel);
+    firstSetup_->setWordWrap(true);
+    firstSetup_->hide();
+    inner->addWidget(firstSetup_);
     inner->addSpacing(12);
     inner->addWidget(sifre_ed_);
     inner->addSpacing(8);
@@ -148,7 +152,12 @@ void login_frm::hideAlert() {
 void login_frm::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     setWindowTitle(QStringLiteral("Please Enter Your Password"));
+    guarded(this, [this] { refreshFirstSetup(); });
     sifre_ed_->setFocus();
+}
+
+void login_frm::refreshFirstSetup() {
+    firstSetup_->setVisible(!maintenanceCode_.isEmpty() && needsFirstSetup(db_));
 }
 
 void login_frm::btnBirClick(const QString &key) {
@@ -168,8 +177,16 @@ void login_frm::btnSilClick() {
 
 void login_frm::btnGirisClick() {
     guarded(this, [this] {
-        const Outcome<LoginSession> outcome = login(db_, terminal_, sifre_ed_->text());
+        const QString entry = sifre_ed_->text();
         sifre_ed_->clear();
+        if (opensFirstSetup(db_, maintenanceCode_, entry)) {
+            hideAlert();
+            emit firstSetupRequested();
+            refreshFirstSetup();
+            sifre_ed_->setFocus();
+            return;
+        }
+        const Outcome<LoginSession> outcome = login(db_, terminal_, entry);
         if (!outcome.ok()) {
             showAlert(outcome.refusal->text());
             sifre_ed_->setFocus();

@@ -26,6 +26,11 @@ public:
     login_frm(const QSqlDatabase &db, const QString &terminal, const QString &programDir,
               Companions companions = Companions::Start, QWidget *parent = nullptr);
 
+    // The site's maintenance code, which opens the first set-up while there is no cashier.
+    void setMaintenanceCode(const QString &code) { maintenanceCode_ = code; }
+    // Shows or hides the first set-up hint as the database now stands.
+    void refreshFirstSetup();
+
     void setAlertTimeout(int ms);
     int alertTimeout() const;
 
@@ -33,6 +38,9 @@ signals:
     // A cashier logged in; the screen has hidden itself and is not shown again.
     void loggedIn(const QString &cashier, const QString &hall);
     void quitRequested();
+    // The maintenance code was typed on a database without a cashier: the users are to be
+    // defined. The screen stays up.
+    void firstSetupRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,6 +62,8 @@ private:
     QTimer *alertTimer_;
     QWidget *alert_ = nullptr;
     QLabel *alertText_ = nullptr;
+    QLabel *firstSetup_ = nullptr;
+    QString maintenanceCode_;
 };
 
 } // namespace kavrano::app

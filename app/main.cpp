@@ -1,5 +1,6 @@
 // Kavrano: one copy per terminal.
 #include "app/data_module.h"
+#include "admin/useredit_frm1.h"
 #include "app/login_frm.h"
 #include "app/main_screen_actions_impl.h"
 #include "app/single_instance.h"
@@ -96,6 +97,11 @@ int main(int argc, char *argv[]) {
                              fillScreen(main);
                              guarded(&main, [&] { main.FormShow(cashier, hall); });
                          });
+        login.setMaintenanceCode(maintenanceCode);
+        QObject::connect(&login, &login_frm::firstSetupRequested, &login, [&session, &login] {
+            admin::useredit_frm1 users(session, &login);
+            users.exec();
+        });
         fillScreen(login);
         code = QApplication::exec();
     }

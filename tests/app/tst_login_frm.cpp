@@ -1,5 +1,6 @@
 // The login screen offscreen: its keys, a cashier's login, the wrong-code alert, leaving.
 #include "app/login_frm.h"
+#include "common/code_hash.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
 
@@ -58,6 +59,8 @@ private slots:
     void cashierLogsIn();
     void wrongCodeAlert();
     void leaveWithoutAsking();
+    void firstSetup_data() { test::addEngineRows(); }
+    void firstSetup();
 };
 
 void LoginFrmTest::keypad_data() {
@@ -183,6 +186,56 @@ void LoginFrmTest::leaveWithoutAsking() {
     f.click(QStringLiteral("btnIptal"));
     QCOMPARE(quit.size(), 1);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+// A new database has no cashier: the maintenance code opens the user screen, once a cashier
+// exists it is a wrong code like any other.
+void LoginFrmTest::firstSetup() {
+    QFETCH(Engine, engine);
+    test::ScratchDatabase scratch(engine);
+    login_frm frm(scratch.db(), QStringLiteral("TERM"), scratch.dir(),
+                  login_frm::Companions::Skip);
+    frm.setMaintenanceCode(QStringLiteral("4455667788"));
+    frm.show();
+    auto *hint = frm.findChild<QLabel *>(QStringLiteral("lblIlkKurulum"));
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), "İlk Kurulum: Kullanıcı tanımlamak için bakım kodunu giriniz");
+    QSignalSpy setup(&frm, &login_frm::firstSetupRequested);
+    QSignalSpy loggedIn(&frm, &login_frm::loggedIn);
+    auto *entry = frm.findChild<QLineEdit *>(QStringLiteral("sifre_ed"));
+    auto *giris = frm.findChild<QPushButton *>(QStringLiteral("btnGiris"));
+    const auto type = [&](const QString &code) {
+        for (QChar digit : code)
+            QTest::mouseClick(frm.findChild<QPushButton *>(QStringLiteral("btn_") + digit),
+                              Qt::LeftButton);
+    };
+
+    type(QStringLiteral("4455667787"));
+    QTest::mouseClick(giris, Qt::LeftButton);
+    QVERIFY(setup.isEmpty());
+    QVERIFY(frm.findChild<QWidget *>(QStringLiteral("alert"))->isVisible());
+
+    type(QStringLiteral("4455667788"));
+    QTest::mouseClick(giris, Qt::LeftButton);
+    QCOMPARE(setup.size(), 1);
+    QVERIFY(loggedIn.isEmpty());
+    QVERIFY(frm.isVisible());
+    QVERIFY(entry->text().isEmpty());
+
+    db::exec(scratch.db(),
+             QStringLiteral("INSERT INTO Q_userkontrol (username, pwd, bolum) VALUES (:n, :p, :b)"),
+             {{"n", QStringLiteral("Kasiyer Ayşe")},
+              {"p", hashCode(QStringLiteral("1111"))},
+              {"b", QStringLiteral("Kasiyer")}});
+    frm.refreshFirstSetup();
+    QVERIFY(!hint->isVisible());
+    type(QStringLiteral("4455667788"));
+    QTest::mouseClick(giris, Qt::LeftButton);
+    QCOMPARE(setup.size(), 1);
+    QVERIFY(loggedIn.isEmpty());
+    type(QStringLiteral("1111"));
+    QTest::mouseClick(giris, Qt::LeftButton);
+    QCOMPARE(loggedIn.size(), 1);
 }
 
 QTEST_MAIN(LoginFrmTest)
