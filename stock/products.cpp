@@ -44,7 +44,7 @@ QVariant numberOrNull(const std::optional<Decimal> &value) {
 
 ProductGroup groupFrom(const db::Rows &q) {
     return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-            q.value(3).toBool(), q.value(4).toString(), q.value(5).toBool()};
+            q.value(3).toBool(),     q.value(4).toString(), q.value(5).toBool()};
 }
 
 const QString GroupSelect = QStringLiteral(
@@ -165,8 +165,8 @@ QString freeProductCode(const QSqlDatabase &db, const QDateTime &now) {
             if (!taken.contains(base + suffix))
                 return base + suffix;
     }
-    throw db::Error(str("Ürün kodu verilemedi: %1 sonrasındaki bir gün dolu")
-                        .arg(productCodeBase(now)));
+    throw db::Error(
+        str("Ürün kodu verilemedi: %1 sonrasındaki bir gün dolu").arg(productCodeBase(now)));
 }
 
 // Two terminals saving products serialise on the single row of Q_CONSTANT: a new code is
@@ -192,6 +192,10 @@ std::optional<Refusal> checkProductTexts(const Product &p) {
     if (p.vat)
         if (auto r = figureRefusal(Figure::Percent, *p.vat, QStringLiteral("Kdv")))
             return r;
+    // Order entry finds a quick-sale number by the digits typed.
+    if (p.quickSaleNumber &&
+        (p.quickSaleNumber->isNegative() || p.quickSaleNumber->truncated() != *p.quickSaleNumber))
+        return message(str("Hızlı Satış Nosu 0 ya da pozitif bir tam sayı olmalı."));
     return std::nullopt;
 }
 
@@ -214,10 +218,15 @@ Outcome<std::optional<Decimal>> readNumberCell(const QString &text, const QStrin
     if (!value)
         return Result::refused(
             message(str("%1 sütununa bir sayı yazınız: \"%2\" sayı değil.").arg(caption, text)));
-    // Negative prices mean something at order entry (-1 asks the price), so only the size
-    // and the decimals that every engine keeps exactly are checked here.
-    if (auto r = figureRefusal(Figure::Amount, value->abs(), caption))
-        return Result::refused(*r);
+    // Negative prices mean something at order entry (-1 asks the price), so only what every
+    // engine keeps exactly is checked here: 4 decimals, 15 digits in all (SQLite keeps
+    // doubles). A quick-sale number may be a package's 13-digit barcode.
+    if (value->round(4) != *value)
+        return Result::refused(message(str("%1 en çok 4 ondalık basamak alır").arg(caption)));
+    const QString digits = value->abs().exactText().remove(QLatin1Char('.'));
+    if (digits.size() - (digits.startsWith(QLatin1Char('0')) ? 1 : 0) > 15)
+        return Result::refused(
+            message(str("%1 çok büyük: en çok 15 basamaklı bir sayı yazılabilir").arg(caption)));
     return Result::done(value);
 }
 
@@ -248,9 +257,10 @@ Outcome<ProductGroup> saveGroup(const QSqlDatabase &db, ProductGroup group) {
     using Result = Outcome<ProductGroup>;
     if (group.name.trimmed().isEmpty())
         return Result::refused(message(str("Grup adı boş olamaz.")));
-    if (auto r = firstRefusal({widthRefusal(QStringLiteral("Grup"), group.name, 30),
-                               widthRefusal(QStringLiteral("Kategori"), group.category, 20),
-                               widthRefusal(QStringLiteral("Fatura/Kasa"), group.invoiceClass, 20)}))
+    if (auto r =
+            firstRefusal({widthRefusal(QStringLiteral("Grup"), group.name, 30),
+                          widthRefusal(QStringLiteral("Kategori"), group.category, 20),
+                          widthRefusal(QStringLiteral("Fatura/Kasa"), group.invoiceClass, 20)}))
         return Result::refused(*r);
     const db::Binds values{{QStringLiteral("grp"), group.name},
                            {QStringLiteral("cat"), group.category},
@@ -268,8 +278,8 @@ Outcome<ProductGroup> saveGroup(const QSqlDatabase &db, ProductGroup group) {
     }
     // Products, options and menus name their group: two groups of one name would share them.
     if (otherGroupNamed(db, group.name, group.id))
-        return Result::refused(
-            message(str("\"%1\" adında bir grup zaten var. Başka bir ad yazınız.").arg(group.name)));
+        return Result::refused(message(
+            str("\"%1\" adında bir grup zaten var. Başka bir ad yazınız.").arg(group.name)));
     if (group.id == 0) {
         // A sales group: the list shows only groups with STOK = 0.
         db::Binds b = values;
@@ -293,11 +303,9 @@ Outcome<ProductGroup> saveGroup(const QSqlDatabase &db, ProductGroup group) {
             db::exec(db, QStringLiteral("UPDATE Q_ITEMS SET GRUP = :new WHERE GRUP = :old"), names);
             db::exec(db, QStringLiteral("UPDATE Q_ITEMS_ORTAK SET ADI = :new WHERE ADI = :old"),
                      names);
-            db::exec(db,
-                     QStringLiteral("UPDATE Q_Items_D_Urun SET GRUP = :new WHERE GRUP = :old"),
+            db::exec(db, QStringLiteral("UPDATE Q_Items_D_Urun SET GRUP = :new WHERE GRUP = :old"),
                      names);
-            db::exec(db,
-                     QStringLiteral("UPDATE Q_Admin_Second SET GRUP = :new WHERE GRUP = :old"),
+            db::exec(db, QStringLiteral("UPDATE Q_Admin_Second SET GRUP = :new WHERE GRUP = :old"),
                      names);
         }
     }
@@ -316,9 +324,9 @@ std::optional<Refusal> deleteGroup(const QSqlDatabase &db, qint64 id) {
     if (!name.isValid())
         return std::nullopt;
     const int products = db::scalar(db,
-                                     QStringLiteral("SELECT count(*) FROM Q_ITEMS WHERE GRUP = :g "
-                                                    "AND URUN = :on"),
-                                     {{QStringLiteral("g"), name}, {QStringLiteral("on"), true}})
+                                    QStringLiteral("SELECT count(*) FROM Q_ITEMS WHERE GRUP = :g "
+                                                   "AND URUN = :on"),
+                                    {{QStringLiteral("g"), name}, {QStringLiteral("on"), true}})
                              .toInt();
     if (products > 0)
         return message(str("\"%1\" grubunda %2 ürün var. Grubu silmeden önce ürünlerini silin ya "
@@ -347,8 +355,8 @@ std::optional<Refusal> saveGroupPicture(const QSqlDatabase &db, qint64 id, const
         return message(str("Seçilen dosya bir PNG resmi değil."));
     db::Transaction tx(db);
     db::exec(db, QStringLiteral("UPDATE Q_Grups SET resim = :r WHERE GRUP_ID = :id"),
-             {{QStringLiteral("r"), png.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                                  : QVariant(png)},
+             {{QStringLiteral("r"),
+               png.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(png)},
               {QStringLiteral("id"), id}});
     tx.commit();
     return std::nullopt;
@@ -410,10 +418,11 @@ QList<MenuChoiceRow> readMenuChoices(const QSqlDatabase &db) {
 
 QString menuChoiceCode(const QSqlDatabase &db, const QString &productName,
                        const QString &currentCode) {
-    const QVariant code = db::scalar(db,
-                                     QStringLiteral("SELECT KODU FROM Q_ITEMS WHERE URUN = :on "
-                                                    "AND ADI = :adi ORDER BY URUN_ID LIMIT 1"),
-                                     {{QStringLiteral("on"), true}, {QStringLiteral("adi"), productName}});
+    const QVariant code =
+        db::scalar(db,
+                   QStringLiteral("SELECT KODU FROM Q_ITEMS WHERE URUN = :on "
+                                  "AND ADI = :adi ORDER BY URUN_ID LIMIT 1"),
+                   {{QStringLiteral("on"), true}, {QStringLiteral("adi"), productName}});
     return code.isValid() ? code.toString() : currentCode;
 }
 
@@ -463,15 +472,16 @@ QList<RegisterDepartment> registerDepartments(const QSqlDatabase &db) {
         db, QStringLiteral("SELECT DEPARTMENT, kdv, KSM FROM Q_yazarkasa_dep ORDER BY ID_B"));
     QList<RegisterDepartment> out;
     while (q.next())
-        out.append({q.value(0).toString(), Decimal::fromVariant(q.value(1)), q.value(2).toString()});
+        out.append(
+            {q.value(0).toString(), Decimal::fromVariant(q.value(1)), q.value(2).toString()});
     return out;
 }
 
 QList<Product> readProducts(const QSqlDatabase &db) {
-    db::Rows q = db::exec(
-        db,
-        QStringLiteral("SELECT %1 FROM Q_ITEMS WHERE URUN = :on ORDER BY URUN_ID").arg(ProductColumns),
-        {{QStringLiteral("on"), true}});
+    db::Rows q = db::exec(db,
+                          QStringLiteral("SELECT %1 FROM Q_ITEMS WHERE URUN = :on ORDER BY URUN_ID")
+                              .arg(ProductColumns),
+                          {{QStringLiteral("on"), true}});
     QList<Product> out;
     while (q.next())
         out.append(productFrom(q));
@@ -550,14 +560,14 @@ Outcome<Product> saveProduct(const QSqlDatabase &db, Product product, const QDat
             QStringLiteral("URUN_ID"), values);
     } else {
         values.insert(QStringLiteral("id"), product.id);
-        db::exec(db,
-                 QStringLiteral(
-                     "UPDATE Q_ITEMS SET ADI = :adi, GRUP = :grp, SFIYAT = :f1, KDV = :kdv, "
-                     "DEPARTMENT = :dep, BIRIM = :birim, ACIKLAMA = :ack, BGNSAT = :bgn, "
-                     "SATNO = :satno, terazi = :terazi, secenek = :secenek, sfiyat2 = :f2, "
-                     "sfiyat3 = :f3, sfiyat4 = :f4, BARKOD = :barkod, satis_dur = :dur, "
-                     "fixmenu = :fix WHERE URUN_ID = :id"),
-                 values);
+        db::exec(
+            db,
+            QStringLiteral("UPDATE Q_ITEMS SET ADI = :adi, GRUP = :grp, SFIYAT = :f1, KDV = :kdv, "
+                           "DEPARTMENT = :dep, BIRIM = :birim, ACIKLAMA = :ack, BGNSAT = :bgn, "
+                           "SATNO = :satno, terazi = :terazi, secenek = :secenek, sfiyat2 = :f2, "
+                           "sfiyat3 = :f3, sfiyat4 = :f4, BARKOD = :barkod, satis_dur = :dur, "
+                           "fixmenu = :fix WHERE URUN_ID = :id"),
+            values);
     }
     const std::optional<Product> stored = readProduct(db, product.id);
     tx.commit();
@@ -608,8 +618,7 @@ Outcome<ProductOption> saveProductOption(const QSqlDatabase &db, ProductOption o
     if (option.id == 0) {
         option.id = db::insertReturningKey(
             db,
-            QStringLiteral(
-                "INSERT INTO Q_ITEMS_DETAYX (DETAY, FIYAT, receno) VALUES (:d, :f, :k)"),
+            QStringLiteral("INSERT INTO Q_ITEMS_DETAYX (DETAY, FIYAT, receno) VALUES (:d, :f, :k)"),
             QStringLiteral("O_ID"), b);
     } else {
         b.insert(QStringLiteral("id"), option.id);

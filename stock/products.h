@@ -33,8 +33,8 @@ struct ProductGroup {
     qint64 id = 0; // GRUP_ID; 0 = not saved yet
     QString name;  // GRUP
     QString category;
-    bool alcoholic = false; // xchol
-    QString invoiceClass;   // fatura
+    bool alcoholic = false;  // xchol
+    QString invoiceClass;    // fatura
     bool hasPicture = false; // resim is set; the picture itself is read on its own
 };
 
@@ -90,29 +90,29 @@ void deleteMenuChoice(const QSqlDatabase &db, qint64 id);
 
 // A register department (Q_yazarkasa_dep), as the department list shows it.
 struct RegisterDepartment {
-    QString name; // DEPARTMENT
+    QString name;               // DEPARTMENT
     std::optional<Decimal> vat; // kdv
-    QString key;  // KSM
+    QString key;                // KSM
 };
 QList<RegisterDepartment> registerDepartments(const QSqlDatabase &db);
 
 // A sold product (Q_ITEMS with URUN = 1). Empty numbers are stored as NULL: a price level
 // without a price is one order entry reports as such.
 struct Product {
-    qint64 id = 0; // URUN_ID; 0 = not saved yet
-    QString code;  // KODU, given when the product is first saved
-    QString name;  // ADI
-    QString group; // GRUP
-    std::optional<Decimal> price1; // SFIYAT
-    std::optional<Decimal> vat;    // KDV
-    QString department;            // DEPARTMENT, a register department
-    QString unit;                  // BIRIM
-    QString note;                  // ACIKLAMA
-    std::optional<Decimal> dailyAllowance; // BGNSAT
+    qint64 id = 0;                          // URUN_ID; 0 = not saved yet
+    QString code;                           // KODU, given when the product is first saved
+    QString name;                           // ADI
+    QString group;                          // GRUP
+    std::optional<Decimal> price1;          // SFIYAT
+    std::optional<Decimal> vat;             // KDV
+    QString department;                     // DEPARTMENT, a register department
+    QString unit;                           // BIRIM
+    QString note;                           // ACIKLAMA
+    std::optional<Decimal> dailyAllowance;  // BGNSAT
     std::optional<Decimal> quickSaleNumber; // SATNO
-    bool byWeight = false;       // terazi
-    bool optionRequired = false; // secenek
-    std::optional<Decimal> price2; // sfiyat2
+    bool byWeight = false;                  // terazi
+    bool optionRequired = false;            // secenek
+    std::optional<Decimal> price2;          // sfiyat2
     std::optional<Decimal> price3;
     std::optional<Decimal> price4;
     QString barcode;          // BARKOD
@@ -146,7 +146,7 @@ void deleteProduct(const QSqlDatabase &db, qint64 id);
 
 // An option of one product (Q_ITEMS_DETAYX, linked by receno = the product's KODU).
 struct ProductOption {
-    qint64 id = 0;      // O_ID
+    qint64 id = 0;       // O_ID
     QString productCode; // receno
     QString text;        // DETAY
     Decimal price;       // FIYAT

@@ -275,7 +275,8 @@ void ProductsTest::vatCheck() {
     changed.vat = p.vat;
     const Outcome<Product> updated = saveProduct(f.db(), changed, now);
     QCOMPARE(updated.ok() ? QString() : updated.refusal->content, refusal);
-    QCOMPARE(readProducts(f.db()).constLast().department, refusal.isEmpty() ? department : QString());
+    QCOMPARE(readProducts(f.db()).constLast().department,
+             refusal.isEmpty() ? department : QString());
 }
 
 // A mandatory choice takes the code of the sold product of its name; without one it keeps
@@ -287,14 +288,21 @@ void ProductsTest::menuChoiceCode_data() {
     QTest::addColumn<QString>("after");
     for (Engine engine : test::engines()) {
         const QByteArray e = db::engineName(engine).toLatin1();
-        QTest::addRow("%s: found", e.constData()) << engine << "Ayran" << "" << "5001";
-        QTest::addRow("%s: found replaces the old code", e.constData())
-            << engine << "Ayran" << "OLD" << "5001";
-        QTest::addRow("%s: not found keeps the code", e.constData())
-            << engine << "Şalgam" << "OLD" << "OLD";
-        QTest::addRow("%s: not found, no code", e.constData()) << engine << "Şalgam" << "" << "";
-        QTest::addRow("%s: a stock item is not a product", e.constData())
-            << engine << "Kuru Soğan" << "OLD" << "OLD";
+        QTest::addRow("%s: found", e.constData()) << engine << "Ayran"
+                                                  << ""
+                                                  << "5001";
+        QTest::addRow("%s: found replaces the old code", e.constData()) << engine << "Ayran"
+                                                                        << "OLD"
+                                                                        << "5001";
+        QTest::addRow("%s: not found keeps the code", e.constData()) << engine << "Şalgam"
+                                                                     << "OLD"
+                                                                     << "OLD";
+        QTest::addRow("%s: not found, no code", e.constData()) << engine << "Şalgam"
+                                                               << ""
+                                                               << "";
+        QTest::addRow("%s: a stock item is not a product", e.constData()) << engine << "Kuru Soğan"
+                                                                          << "OLD"
+                                                                          << "OLD";
     }
 }
 
@@ -309,8 +317,7 @@ void ProductsTest::menuChoiceCode() {
     db::insertRow(f.db(), QStringLiteral("Q_ITEMS"),
                   {{"KODU", "9002"}, {"ADI", "Kuru Soğan"}, {"STOK", true}});
     // Saved new, and saved again once the row holds `before`.
-    const Outcome<MenuChoiceRow> created =
-        saveMenuChoice(f.db(), {0, group, name, before});
+    const Outcome<MenuChoiceRow> created = saveMenuChoice(f.db(), {0, group, name, before});
     QVERIFY(created.ok());
     QCOMPARE(created.value->code, after);
     db::exec(f.db(), QStringLiteral("UPDATE Q_Items_D_Urun SET KODU = :k"), {{"k", before}});
@@ -411,18 +418,32 @@ void ProductsTest::numberCells_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("value"); // exact text; empty = none
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("Turkish decimal") << "12,5" << "12.5" << "";
-    QTest::newRow("point decimal") << "12.5" << "12.5" << "";
-    QTest::newRow("grouped") << "1.234,5" << "1234.5" << "";
-    QTest::newRow("open price") << "-1" << "-1" << "";
-    QTest::newRow("not a number")
-        << "1,2,3" << "" << "Fiyat1 sütununa bir sayı yazınız: \"1,2,3\" sayı değil.";
-    QTest::newRow("a sign alone") << "-" << "" << "Fiyat1 sütununa bir sayı yazınız: \"-\" sayı değil.";
-    QTest::newRow("letters") << "on" << "" << "Fiyat1 sütununa bir sayı yazınız: \"on\" sayı değil.";
-    QTest::newRow("too large") << "1000000000000" << ""
-                               << "Fiyat1 çok büyük: Fiyat1 0 ile 999999999999.9999 arasında olmalı";
-    QTest::newRow("five decimals") << "1,23456" << "" << "Fiyat1 en çok 4 ondalık basamak alır";
+    const QString notNumber =
+        QStringLiteral("Fiyat1 sütununa bir sayı yazınız: \"%1\" sayı değil.");
+    const QString tooLarge =
+        QStringLiteral("Fiyat1 çok büyük: en çok 15 basamaklı bir sayı yazılabilir");
+    const struct {
+        const char *name, *typed, *value;
+        QString refusal;
+    } cases[] = {
+        {"empty", "", "", {}},
+        {"Turkish decimal", "12,5", "12.5", {}},
+        {"point decimal", "12.5", "12.5", {}},
+        {"grouped", "1.234,5", "1234.5", {}},
+        {"open price", "-1", "-1", {}},
+        {"below one", "0,0001", "0.0001", {}},
+        {"a package's barcode", "8690000000028", "8690000000028", {}},
+        {"fifteen digits", "999999999999,999", "999999999999.999", {}},
+        {"not a number", "1,2,3", "", notNumber.arg("1,2,3")},
+        {"a sign alone", "-", "", notNumber.arg("-")},
+        {"letters", "on", "", notNumber.arg("on")},
+        {"sixteen digits", "1000000000000000", "", tooLarge},
+        {"sixteen with decimals", "-999999999999,9999", "", tooLarge},
+        {"five decimals", "1,23456", "", QStringLiteral("Fiyat1 en çok 4 ondalık basamak alır")},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.name) << QString::fromUtf8(c.typed) << QString::fromUtf8(c.value)
+                              << c.refusal;
 }
 
 void ProductsTest::numberCells() {
@@ -456,8 +477,10 @@ void ProductsTest::productRefusals_data() {
         {"unit too long", "unit", "Birim en çok 20 karakter olabilir (yazılan 21 karakter).",
          QString(21, QLatin1Char('x'))},
         {"rate above 100", "vat", "Kdv çok büyük: Kdv 0 ile 100 arasında olmalı", "101"},
-        {"same name in the group", "name", "\"PİDELER\" grubunda \"Lahmacun\" adında bir ürün zaten var.",
-         "Lahmacun"},
+        {"quick-sale number with decimals", "satno",
+         "Hızlı Satış Nosu 0 ya da pozitif bir tam sayı olmalı.", "12.5"},
+        {"same name in the group", "name",
+         "\"PİDELER\" grubunda \"Lahmacun\" adında bir ürün zaten var.", "Lahmacun"},
     };
     for (Engine engine : test::engines())
         for (const auto &c : cases)
@@ -485,6 +508,8 @@ void ProductsTest::productRefusals() {
         p.unit = text;
     else if (field == QLatin1String("vat"))
         p.vat = Decimal::fromString(text);
+    else if (field == QLatin1String("satno"))
+        p.quickSaleNumber = Decimal::fromString(text);
     const Outcome<Product> saved = saveProduct(f.db(), p, now);
     QVERIFY(!saved.ok());
     QCOMPARE(saved.refusal->content, refusal);
