@@ -217,6 +217,7 @@ std::optional<Refusal> saveTerminalRow(const QSqlDatabase &db, qint64 key,
     QStringList sets;
     db::Binds binds{{QStringLiteral("key"), key}};
     std::optional<QString> newTerminal;
+    QString hall;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         const TerminalField &field = fieldOf(it.key());
         const QString mark = QStringLiteral("v%1").arg(sets.size());
@@ -224,6 +225,8 @@ std::optional<Refusal> saveTerminalRow(const QSqlDatabase &db, qint64 key,
         binds.insert(mark, bound(field, it.value()));
         if (field.column == Clnum)
             newTerminal = bound(field, it.value()).toString();
+        if (field.column == QLatin1String("dpos"))
+            hall = it.value().toString();
     }
 
     db::Transaction tx(db);
@@ -236,6 +239,14 @@ std::optional<Refusal> saveTerminalRow(const QSqlDatabase &db, qint64 key,
     if (!stored.isValid()) {
         tx.commit();
         return message(QStringLiteral("Kayıt bulunamadı: başka bir terminalde silinmiş"));
+    }
+    // The hall the login starts in is one of the halls, or none.
+    if (!hall.isEmpty() &&
+        !db::scalar(db, QStringLiteral("SELECT hall_id FROM Q_Admin WHERE hall_name = :h"),
+                    {{QStringLiteral("h"), hall}})
+             .isValid()) {
+        tx.commit();
+        return message(QStringLiteral("Default Pos: %1 salonu tanımlı değil").arg(hall));
     }
     if (newTerminal && *newTerminal != stored.toString() &&
         db::scalar(db,

@@ -53,8 +53,8 @@ QStringList terminalHallChoices(const QSqlDatabase &db);
 std::optional<Refusal> checkTerminalValues(const TerminalValues &changes);
 
 // Writes `changes` (any of the settings) into row `key`, in one transaction; the columns not
-// named keep what they hold. Refused as checkTerminalValues refuses, when the row is gone, and
-// when a new "Client No" is that of another row.
+// named keep what they hold. Refused as checkTerminalValues refuses, when the row is gone, when
+// "Default Pos" is no hall, and when a new "Client No" is that of another row.
 std::optional<Refusal> saveTerminalRow(const QSqlDatabase &db, qint64 key,
                                        const TerminalValues &changes);
 

@@ -254,6 +254,9 @@ void TerminalSettingsTest::roundTrip() {
     // Numbers are stored as the figures typed; the columns not shown keep what they held.
     QCOMPARE(Decimal::fromVariant(f.stored(Terminal, QStringLiteral("grupfont"))),
              Decimal::fromString(u"12.5"));
+    if (engine == Engine::SQLite) // figures, not their texts
+        QCOMPARE(f.stored(Terminal, QStringLiteral("typeof(kolon) || typeof(grupfont)")),
+                 QVariant(QStringLiteral("integerreal")));
     QCOMPARE(f.stored(Terminal, QStringLiteral("paket")).toString(), QStringLiteral("PAKET"));
     QCOMPARE(Decimal::fromVariant(f.stored(Terminal, QStringLiteral("sipyazfont"))),
              std::optional<Decimal>(Decimal(3)));
@@ -388,7 +391,8 @@ void TerminalSettingsTest::addingThisTerminalMakesOneRow() {
                 break;
             }
             if (db::scalar(f.db(), QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                                  "wait_event_type = 'Lock'"))
+                                                  "wait_event_type = 'Lock' AND datname = "
+                                                  "current_database()"))
                     .toInt() > 0)
                 break;
             QTest::qWait(25);
@@ -420,6 +424,8 @@ void TerminalSettingsTest::verb_data() {
                              << "Kolon: sayı giriniz";
         *row("text too long") << QStringList{"pcadi=" + QString(51, QLatin1Char('x'))}
                               << QByteArray() << 1 << "Pc Adı: en fazla 50 karakter girilebilir";
+        *row("unknown hall") << QStringList{"yonetim=on", "dpos=BAHÇE"} << QByteArray() << 1
+                             << "Default Pos: BAHÇE salonu tanımlı değil";
         *row("unknown key") << QStringList{"yonetim=on", "renk=3"} << QByteArray() << 2
                             << "unknown setting renk";
         *row("clnum") << QStringList{"clnum=T9"} << QByteArray() << 2 << "clnum is not settable";
