@@ -152,7 +152,9 @@ const QList<Verb> &verbs() {
          runUserAdd},
         {QStringLiteral("user-rights"), QStringLiteral("NAME RIGHT=on|off [RIGHT=on|off ...]"),
          runUserRights},
-        {QStringLiteral("terminal-set"), QStringLiteral("KEY=VALUE [KEY=VALUE ...]"),
+        {QStringLiteral("terminal-set"),
+         QStringLiteral("KEY=VALUE [KEY=VALUE ...] (KEY a column of Q_admin_c; flags on|off; "
+                        "garsonkodu=- takes the code from a line of standard input)"),
          runTerminalSet},
     };
     return list;
