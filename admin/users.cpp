@@ -15,7 +15,8 @@ namespace {
 const QString Cashier = QStringLiteral("Kasiyer");
 
 Refusal warning(const QString &content) {
-    return {QStringLiteral("D I K K A T"), QString(), content, QString(), {QStringLiteral("Tamam")}};
+    return {
+        QStringLiteral("D I K K A T"), QString(), content, QString(), {QStringLiteral("Tamam")}};
 }
 
 UserRefusal refused(UserField field, const QString &content) {
@@ -182,11 +183,11 @@ QList<UserRow> readUsers(const QSqlDatabase &db) {
     for (const RightColumn &r : rightColumns())
         columns << r.column;
     // Whether a code is stored, never the code.
-    db::Rows q = db::exec(
-        db, QStringLiteral("SELECT auto_no, username, bolum, "
-                           "CASE WHEN pwd IS NULL OR pwd = '' THEN 0 ELSE 1 END, %1 "
-                           "FROM Q_userkontrol ORDER BY auto_no")
-                .arg(columns.join(QStringLiteral(", "))));
+    db::Rows q =
+        db::exec(db, QStringLiteral("SELECT auto_no, username, bolum, "
+                                    "CASE WHEN pwd IS NULL OR pwd = '' THEN 0 ELSE 1 END, %1 "
+                                    "FROM Q_userkontrol ORDER BY auto_no")
+                         .arg(columns.join(QStringLiteral(", "))));
     QList<UserRow> users;
     while (q.next()) {
         UserRow u;
@@ -205,13 +206,16 @@ QList<UserRow> readUsers(const QSqlDatabase &db) {
     return users;
 }
 
-std::optional<UserRefusal> addUser(const QSqlDatabase &db, const QString &name,
-                                   const QString &code, const QString &role) {
-    requireRole(role);
+std::optional<UserRefusal> addUser(const QSqlDatabase &db, const QString &name, const QString &code,
+                                   const QString &role) {
+    if (!role.isEmpty())
+        requireRole(role);
     if (auto refusal = nameFormRefusal(name))
         return refusal;
     if (auto refusal = codeFormRefusal(code))
         return refusal;
+    if (role.isEmpty()) // the drop-down starts empty: a cashier's desk is never made by chance
+        return refused(UserField::Role, QStringLiteral("Lütfen Görevi Seçiniz"));
     CodeScan codes(code);
     codes.taken(db, 0);
     const QString hash = hashCode(code);
@@ -302,7 +306,8 @@ std::optional<Refusal> setRightsByName(const QSqlDatabase &db, const QString &na
                                        const RightsChange &rights) {
     const bool known =
         rights.isEmpty()
-            ? db::scalar(db, QStringLiteral("SELECT auto_no FROM Q_userkontrol WHERE username = :n"),
+            ? db::scalar(db,
+                         QStringLiteral("SELECT auto_no FROM Q_userkontrol WHERE username = :n"),
                          {{QStringLiteral("n"), name}})
                   .isValid()
             : updateRights(db, QStringLiteral("username = :n"), {{QStringLiteral("n"), name}},

@@ -44,21 +44,21 @@ struct UserRow {
 QList<UserRow> readUsers(const QSqlDatabase &db);
 
 // Which editor a refusal is about; the screen puts the focus there.
-enum class UserField { Name, Code };
+enum class UserField { Name, Code, Role };
 
 struct UserRefusal {
     Refusal refusal;
     UserField field = UserField::Name;
 };
 
-// "&Kaydet": a new user with `code` (stored as its hash) and `role` (one of userRoles(),
-// else std::invalid_argument), refused in this order: name empty, name "ADMIN", code empty,
-// name taken, code taken (compared with every stored code), a cash desk of that name. A
-// cashier ("Kasiyer") gets the cash desk of the same name. Every right starts off. The checks
-// run inside the writing transaction, under the users' lock, so that two terminals saving
-// the same name or code at once cannot both pass.
-std::optional<UserRefusal> addUser(const QSqlDatabase &db, const QString &name,
-                                   const QString &code, const QString &role);
+// "&Kaydet": a new user with `code` (stored as its hash) and `role`, refused in this order:
+// name empty, name "ADMIN", code empty, no role chosen (empty), name taken, code taken
+// (compared with every stored code), a cash desk of that name. A role other than those of
+// userRoles() is std::invalid_argument. A cashier ("Kasiyer") gets the cash desk of the same
+// name. Every right starts off. The checks run inside the writing transaction, under the
+// users' lock, so that two terminals saving the same name or code at once cannot both pass.
+std::optional<UserRefusal> addUser(const QSqlDatabase &db, const QString &name, const QString &code,
+                                   const QString &role);
 
 // The grid's name: the same checks of a name as a new user's, this user aside.
 std::optional<UserRefusal> renameUser(const QSqlDatabase &db, qint64 key, const QString &name);

@@ -114,6 +114,7 @@ void UsersTest::newUser_data() {
     QTest::addColumn<int>("desks");       // cashier desks of the name afterwards
     constexpr int Name = int(UserField::Name);
     constexpr int Code = int(UserField::Code);
+    constexpr int Role = int(UserField::Role);
     struct Case {
         const char *tag, *name, *code, *role;
         QString refusal;
@@ -127,6 +128,9 @@ void UsersTest::newUser_data() {
         {"ADMIN", "ADMIN", "1", "Admin", "Kullanıcı Adı ADMIN OLAMAZ", Name, 0},
         {"admin in lower case is a name", "admin", "7777", "Admin", {}, Name, 0},
         {"code empty", "Veli", "", "Garson", "Lütfen Şifreyi Boş Bırakmayınız", Code, 0},
+        {"code before role", "Veli", "", "", "Lütfen Şifreyi Boş Bırakmayınız", Code, 0},
+        {"no role", "Veli", "8888", "", "Lütfen Görevi Seçiniz", Role, 0},
+        {"role before name taken", "Ayşe", "8888", "", "Lütfen Görevi Seçiniz", Role, 1},
         {"name taken", "Ayşe", "9999", "Garson", "Ayşe" + NameTaken, Name, 1},
         {"name before code taken", "Ayşe", "1234", "Garson", "Ayşe" + NameTaken, Name, 1},
         {"code of a hashed code", "Veli", "1234", "Garson", CodeTaken, Code, 0},
@@ -261,12 +265,14 @@ void UsersTest::rights() {
     QVERIFY(!setUserRights(db, key, alone));
 
     for (const RightColumn &r : rightColumns()) {
-        const std::optional<MatchedUser> found = findUser(db, QStringLiteral("1234"), withRight(r.right));
+        const std::optional<MatchedUser> found =
+            findUser(db, QStringLiteral("1234"), withRight(r.right));
         QCOMPARE(found.has_value(), r.right == right);
         QCOMPARE(row(db, QStringLiteral("Ayşe"))->rights.value(r.right), r.right == right);
     }
-    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM Q_userkontrol WHERE utrans = :on AND "
-                                      "odenmez = :on"),
+    QCOMPARE(count(db,
+                   QStringLiteral("SELECT count(*) FROM Q_userkontrol WHERE utrans = :on AND "
+                                  "odenmez = :on"),
                    {{QStringLiteral("on"), true}}),
              2);
 
@@ -354,8 +360,9 @@ void UsersTest::changeCode() {
     QCOMPARE(findUser(db, code, {})->name, QStringLiteral("Ayşe"));
     if (code != QLatin1String("1234"))
         QVERIFY(!findUser(db, QStringLiteral("1234"), {}));
-    QVERIFY(isHash(db::scalar(db, QStringLiteral("SELECT pwd FROM Q_userkontrol WHERE auto_no = "
-                                                 ":k"),
+    QVERIFY(isHash(db::scalar(db,
+                              QStringLiteral("SELECT pwd FROM Q_userkontrol WHERE auto_no = "
+                                             ":k"),
                               {{QStringLiteral("k"), key}})
                        .toString()));
 }
@@ -400,11 +407,12 @@ void UsersTest::twoTerminals() {
         auto terminal = [&](int which) {
             QString connection;
             try {
-                const QSqlDatabase db = scratch.openAnother(
-                    QStringLiteral("t%1_%2").arg(which).arg(round));
+                const QSqlDatabase db =
+                    scratch.openAnother(QStringLiteral("t%1_%2").arg(which).arg(round));
                 connection = db.connectionName();
-                const QString name = sameName ? QStringLiteral("Kasiyer %1").arg(round)
-                                              : QStringLiteral("Kasiyer %1.%2").arg(round).arg(which);
+                const QString name = sameName
+                                         ? QStringLiteral("Kasiyer %1").arg(round)
+                                         : QStringLiteral("Kasiyer %1.%2").arg(round).arg(which);
                 const QString code = sameName ? QStringLiteral("%1%2").arg(round).arg(which)
                                               : QStringLiteral("77%1").arg(round);
                 ++ready;
@@ -479,19 +487,45 @@ void UsersTest::verbs_data() {
     };
     const QString unknown = QStringLiteral("Kimse İsimli Kullanıcı Bulunamadı");
     const QList<Case> cases = {
-        {"a cashier, code on standard input", {"user-add", "Veli", "Kasiyer"}, "4321\n", {}, 0, {},
+        {"a cashier, code on standard input",
+         {"user-add", "Veli", "Kasiyer"},
+         "4321\n",
+         {},
+         0,
+         {},
          "Veli"},
-        {"a waiter, code from the environment", {"user-add", "Veli", "Garson"}, {}, "4321", 0, {},
+        {"a waiter, code from the environment",
+         {"user-add", "Veli", "Garson"},
+         {},
+         "4321",
+         0,
+         {},
          "Veli"},
-        {"ADMIN", {"user-add", "ADMIN", "Admin"}, "4321\n", {}, 1, "Kullanıcı Adı ADMIN OLAMAZ",
+        {"ADMIN",
+         {"user-add", "ADMIN", "Admin"},
+         "4321\n",
+         {},
+         1,
+         "Kullanıcı Adı ADMIN OLAMAZ",
          {}},
-        {"no code", {"user-add", "Veli", "Garson"}, "\n", {}, 1, "Lütfen Şifreyi Boş Bırakmayınız",
+        {"no code",
+         {"user-add", "Veli", "Garson"},
+         "\n",
+         {},
+         1,
+         "Lütfen Şifreyi Boş Bırakmayınız",
          {}},
         {"a name taken", {"user-add", "Ayşe", "Garson"}, "4321\n", {}, 1, "Ayşe" + NameTaken, {}},
         {"a code taken", {"user-add", "Veli", "Garson"}, "1234\n", {}, 1, CodeTaken, {}},
         {"an unknown role", {"user-add", "Veli", "Patron"}, "4321\n", {}, 2, {}, {}},
         {"a role as a caption writes it", {"user-add", "Veli", "kasiyer"}, "4321\n", {}, 2, {}, {}},
-        {"a code as an option", {"user-add", "Veli", "Garson", "--code", "4321"}, {}, {}, 2, {}, {}},
+        {"a code as an option",
+         {"user-add", "Veli", "Garson", "--code", "4321"},
+         {},
+         {},
+         2,
+         {},
+         {}},
         {"no role", {"user-add", "Veli"}, "4321\n", {}, 2, {}, {}},
         {"rights", {"user-rights", "Ayşe", "iade=on", "hesap=on", "cari=off"}, {}, {}, 0, {}, {}},
         {"rights of an unknown user", {"user-rights", "Kimse", "iade=on"}, {}, {}, 1, unknown, {}},
