@@ -192,6 +192,8 @@ private slots:
     void takeTickAndDelete();
     void codeInTheList_data() { test::addEngineRows(); }
     void codeInTheList();
+    void databaseError_data() { test::addEngineRows(); }
+    void databaseError();
     void serviceStaff_data() { test::addEngineRows(); }
     void serviceStaff();
     void fits_data();
@@ -218,6 +220,11 @@ void UsereditScreenTest::newUser() {
     QVERIFY(child<QPushButton>(&form, "btnKaydet")->isEnabled());
     QVERIFY(!child<QPushButton>(&form, "btnCikis")->isEnabled());
     QCOMPARE(form.userRows()->rowCount(), 2);
+
+    // Enter moves to the next editor.
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(form.focusWidget(), code);
 
     QTest::mouseClick(name, Qt::LeftButton);
     typeOnKeyboard(&form, name, QStringLiteral("VELİ"));
@@ -325,6 +332,9 @@ void UsereditScreenTest::takeTickAndDelete() {
     QVERIFY(name->text().isEmpty());
     QVERIFY(save->isEnabled() && !remove->isEnabled());
     noCodeShown(form.userRows(), site.db(), {"1234", "2222"});
+
+    QTest::keyClick(grid, Qt::Key_Escape); // Escape closes the screen
+    QVERIFY(!form.isVisible());
 }
 
 // A tap on the current row's code opens a masked entry on the keypad; its checks are those
@@ -369,6 +379,38 @@ void UsereditScreenTest::codeInTheList() {
     QCOMPARE(findUser(site.db(), QStringLiteral("5566"), {})->name, QStringLiteral("Ayşe"));
     QVERIFY(!findUser(site.db(), QStringLiteral("1234"), {}));
     noCodeShown(form.userRows(), site.db(), {"1234", "2222", "5566"});
+}
+
+// A database error is shown with the database's message; what was typed stays.
+void UsereditScreenTest::databaseError() {
+    QFETCH(Engine, engine);
+    Site site(engine);
+    useredit_frm1 form(site.session, &site.window);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *name = child<QLineEdit>(&form, QStringLiteral("username"));
+    auto *code = child<QLineEdit>(&form, QStringLiteral("pwd"));
+    QTest::mouseClick(name, Qt::LeftButton);
+    typeOnKeyboard(&form, name, QStringLiteral("VELİ"));
+    typeOnKeypad(&form, QStringLiteral("4321"));
+    choose(child<QComboBox>(&form, QStringLiteral("bolum")), QStringLiteral("Kasiyer"));
+    db::exec(site.db(), engine == Engine::PostgreSQL ? QStringLiteral("DROP TABLE Q_Kasa CASCADE")
+                                                     : QStringLiteral("DROP TABLE Q_Kasa"));
+
+    QString message;
+    QString title;
+    whenShown(QStringLiteral("TaskDialog"), [&](QWidget *dialog) {
+        title = dialog->windowTitle();
+        message = dialog->findChild<QLabel *>(QStringLiteral("content"))->text();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("button0")),
+                          Qt::LeftButton);
+    });
+    click(&form, QStringLiteral("btnKaydet"));
+    QCOMPARE(title, QStringLiteral("Hata"));
+    QVERIFY2(message.contains(QStringLiteral("q_kasa"), Qt::CaseInsensitive), qPrintable(message));
+    QCOMPARE(name->text(), QStringLiteral("VELİ"));
+    QCOMPARE(code->text(), QStringLiteral("4321"));
+    QVERIFY(!findUser(site.db(), QStringLiteral("4321"), {}));
 }
 
 void UsereditScreenTest::serviceStaff() {
