@@ -147,8 +147,9 @@ const QList<Verb> &verbs() {
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
         {QStringLiteral("printer-route"), QStringLiteral("HALL DEPARTMENT PORT [--title TEXT]"),
          runPrinterRoute},
-        {QStringLiteral("user-add"), QStringLiteral("NAME ROLE (code: a line of standard input, "
-                                                    "or KAVRANO_CODE)"),
+        {QStringLiteral("user-add"),
+         QStringLiteral("NAME Kasiyer|Garson|Admin (code: a line of standard input, or "
+                        "KAVRANO_CODE)"),
          runUserAdd},
         {QStringLiteral("user-rights"), QStringLiteral("NAME RIGHT=on|off [RIGHT=on|off ...]"),
          runUserRights},
