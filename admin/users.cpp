@@ -84,7 +84,8 @@ std::optional<UserRefusal> nameFormRefusal(const QString &name) {
 }
 
 std::optional<UserRefusal> codeFormRefusal(const QString &code) {
-    if (isBlank(code))
+    // The keypads' "0" is an entry of nothing, and no prompt ever matches it.
+    if (isBlank(code) || code.trimmed() == QLatin1String("0"))
         return refused(UserField::Code, QStringLiteral("Lütfen Şifreyi Boş Bırakmayınız"));
     return std::nullopt;
 }

@@ -128,6 +128,7 @@ void UsersTest::newUser_data() {
         {"ADMIN", "ADMIN", "1", "Admin", "Kullanıcı Adı ADMIN OLAMAZ", Name, 0},
         {"admin in lower case is a name", "admin", "7777", "Admin", {}, Name, 0},
         {"code empty", "Veli", "", "Garson", "Lütfen Şifreyi Boş Bırakmayınız", Code, 0},
+        {"code 0 is no code", "Veli", "0", "Garson", "Lütfen Şifreyi Boş Bırakmayınız", Code, 0},
         {"code before role", "Veli", "", "", "Lütfen Şifreyi Boş Bırakmayınız", Code, 0},
         {"no role", "Veli", "8888", "", "Lütfen Görevi Seçiniz", Role, 0},
         {"role before name taken", "Ayşe", "8888", "", "Lütfen Görevi Seçiniz", Role, 1},
@@ -331,6 +332,7 @@ void UsersTest::changeCode_data() {
     QTest::addColumn<QString>("refusal");
     const QList<std::pair<const char *, std::pair<QString, QString>>> cases = {
         {"empty", {"", "Lütfen Şifreyi Boş Bırakmayınız"}},
+        {"0", {"0", "Lütfen Şifreyi Boş Bırakmayınız"}},
         {"another user's clear code", {"5555", CodeTaken}},
         {"the same code again", {"1234", {}}},
         {"a new code", {"4321", {}}},
