@@ -38,6 +38,7 @@ public:
     QString host() const { return m_host; }         // Tcp
     quint16 port() const { return m_port; }         // Tcp
     QString queue() const { return m_queue; }       // Lp
+    QString problem() const { return m_problem; }   // Invalid: why, for the operator
 
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
     std::chrono::milliseconds writeTimeout() const { return m_writeTimeout; }

@@ -318,6 +318,8 @@ int EditableRows::appendRow(qint64 key) {
 }
 
 void EditableRows::appendNewLine() {
+    if (!newRowLine_)
+        return;
     const int row = appendRow(0);
     ++loading_;
     item(row, 0)->setData(true, NewLineRole);
@@ -352,7 +354,7 @@ bool EditableRows::isNewLine(const QModelIndex &index) {
 }
 
 int EditableRows::rowCount() const {
-    return model_->rowCount() - 1;
+    return model_->rowCount() - (newRowLine_ ? 1 : 0);
 }
 
 QString EditableRows::text(int row, int column) const {

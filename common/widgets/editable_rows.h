@@ -67,6 +67,10 @@ public:
     // Deletes a saved row from the database; a refusal keeps it.
     std::function<std::optional<Refusal>(int row)> remove;
 
+    // Without the new-row line, rows are only changed, never added (lists that take no
+    // inserts). Set before the first load.
+    void setNewRowLine(bool on) { newRowLine_ = on; }
+
     // Loading: clear(), then appendRow() and the setters per row, then finishLoading(),
     // which adds the new-row line.
     void clear();
@@ -124,6 +128,7 @@ private:
     int pending_ = -1;
     int loading_ = 0;
     bool returning_ = false;
+    bool newRowLine_ = true;
 };
 
 } // namespace kavrano
