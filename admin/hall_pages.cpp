@@ -28,7 +28,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -87,7 +86,8 @@ public:
     explicit NumberPad(QWidget *parent) : QFrame(parent, Qt::Popup), keys_(new Keypad(this)) {
         setObjectName(QStringLiteral("sayiKlavye"));
         setFrameShape(QFrame::Box);
-        QPushButton *done = keys_->addActionKey(QStringLiteral("Tamam"), QStringLiteral("sayiTamam"));
+        QPushButton *done =
+            keys_->addActionKey(QStringLiteral("Tamam"), QStringLiteral("sayiTamam"));
         connect(done, &QPushButton::clicked, this, &QWidget::hide);
         connect(keys_, &Keypad::keyPressed, this, [this](const QString &key) {
             if (!target_)
@@ -97,14 +97,15 @@ public:
                     target_->insert(key);
                 return;
             }
-            const QString typed = key == QLatin1String(".") ? QString(QLocale().decimalPoint()) : key;
+            const QString typed =
+                key == QLatin1String(".") ? QString(QLocale().decimalPoint()) : key;
             target_->setText(keypadPress(target_->text(), typed, {}));
         });
         connect(keys_, &Keypad::backspacePressed, this, [this] {
             if (target_)
-                target_->setText(masked() ? target_->text().chopped(qMin<qsizetype>(
-                                                1, target_->text().size()))
-                                          : keypadBackspace(target_->text()));
+                target_->setText(
+                    masked() ? target_->text().chopped(qMin<qsizetype>(1, target_->text().size()))
+                             : keypadBackspace(target_->text()));
         });
         connect(keys_, &Keypad::clearPressed, this, [this] {
             if (target_)
@@ -236,9 +237,8 @@ public:
                 counter_ = new QLabel(this);
                 counter_->setObjectName(QStringLiteral("kayitSayaci"));
                 counter_->setAlignment(Qt::AlignCenter);
-                counter_->setMinimumWidth(counter_->fontMetrics().horizontalAdvance(
-                                              QStringLiteral("Yeni / 0000")) +
-                                          16);
+                counter_->setMinimumWidth(
+                    counter_->fontMetrics().horizontalAdvance(QStringLiteral("Yeni / 0000")) + 16);
                 nav->addWidget(counter_, 1);
             }
             nav->addWidget(b);
@@ -279,7 +279,8 @@ public:
         theme::setRole(add, theme::Role::Send);
         connect(add, &QPushButton::clicked, this, [this] { addTablesClicked(); });
         auto *lower = new QHBoxLayout;
-        lower->addWidget(fieldCaption(QStringLiteral("Masa Sayısı"), QStringLiteral("masaSayisi"), this));
+        lower->addWidget(
+            fieldCaption(QStringLiteral("Masa Sayısı"), QStringLiteral("masaSayisi"), this));
         lower->addWidget(tableCount_);
         lower->addWidget(add);
         lower->addStretch();
@@ -453,7 +454,7 @@ private:
                 r.set(s.column, field->text());
         }
         r.set(QStringLiteral("RNK"), colourValue_);
-        r.password = clearPassword_->isChecked() ? HallRecord::Password::Clear
+        r.password = clearPassword_->isChecked()   ? HallRecord::Password::Clear
                      : password_->text().isEmpty() ? HallRecord::Password::Keep
                                                    : HallRecord::Password::Set;
         r.newPassword = password_->text();
@@ -577,8 +578,8 @@ public:
         QStyledItemDelegate::paint(painter, option, index);
         // "0" or nothing: the table keeps the map's colour.
         const QString stored = index.data(Qt::EditRole).toString();
-        const std::optional<QColor> colour = stored == QLatin1String("0") ? std::nullopt
-                                                                          : colourOf(stored);
+        const std::optional<QColor> colour =
+            stored == QLatin1String("0") ? std::nullopt : colourOf(stored);
         if (!colour)
             return;
         painter->save();
@@ -687,8 +688,10 @@ private:
 
     std::optional<Refusal> post(int row) {
         if (rows_->key(row) == 0)
-            return Refusal{QStringLiteral("D I K K A T"), QString(),
-                           QStringLiteral("Masalar \"Masa Ekle\" ile eklenir"), QString(),
+            return Refusal{QStringLiteral("D I K K A T"),
+                           QString(),
+                           QStringLiteral("Masalar \"Masa Ekle\" ile eklenir"),
+                           QString(),
                            {QStringLiteral("Tamam")}};
         TableDefinition t;
         t.key = rows_->key(row);

@@ -124,10 +124,8 @@ std::optional<Refusal> bindValue(const HallSetting &s, const QString &text, cons
         const qint64 least = level ? 1 : 0;
         const qint64 most = level ? 4 : MostWhole;
         if (*figure < Decimal(least) || *figure > Decimal(most))
-            return refusal(QStringLiteral("%1 %2 ile %3 arasında olmalı")
-                               .arg(s.caption)
-                               .arg(least)
-                               .arg(most));
+            return refusal(
+                QStringLiteral("%1 %2 ile %3 arasında olmalı").arg(s.caption).arg(least).arg(most));
         out = qint64(figure->toDouble());
         return std::nullopt;
     }
@@ -165,7 +163,8 @@ bool hallHasOpenTable(const QSqlDatabase &db, const QString &hall) {
                    binds)
             .toInt() > 0)
         return true;
-    return db::scalar(db, QStringLiteral("SELECT count(*) FROM Q_master_detay WHERE hall_name = :h"),
+    return db::scalar(db,
+                      QStringLiteral("SELECT count(*) FROM Q_master_detay WHERE hall_name = :h"),
                       {{QStringLiteral("h"), hall}})
                .toInt() > 0;
 }
@@ -182,8 +181,9 @@ bool tableIsOpen(const QSqlDatabase &db, const QString &hall, const QString &mas
 }
 
 QSet<QString> tablesOf(const QSqlDatabase &db, const QString &hall) {
-    db::Rows q = db::exec(db, QStringLiteral("SELECT Masa FROM Q_master_table WHERE hall_name = :h"),
-                          {{QStringLiteral("h"), hall}});
+    db::Rows q =
+        db::exec(db, QStringLiteral("SELECT Masa FROM Q_master_table WHERE hall_name = :h"),
+                 {{QStringLiteral("h"), hall}});
     QSet<QString> out;
     while (q.next())
         out.insert(q.value(0).toString());
@@ -209,9 +209,9 @@ std::optional<TableDefinition> readTable(const QSqlDatabase &db, qint64 key,
                           {{QStringLiteral("id"), key}});
     if (!q.next())
         return std::nullopt;
-    return TableDefinition{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                           q.value(3).toString(),   q.value(4).toString(),
-                           figureText(q.value(5), locale)};
+    return TableDefinition{q.value(0).toLongLong(), q.value(1).toString(),
+                           q.value(2).toString(),   q.value(3).toString(),
+                           q.value(4).toString(),   figureText(q.value(5), locale)};
 }
 
 } // namespace
@@ -321,9 +321,9 @@ QList<HallRecord> readHallRecords(const QSqlDatabase &db, const QLocale &locale)
 
 std::optional<HallRecord> readHallRecord(const QSqlDatabase &db, qint64 key,
                                          const QLocale &locale) {
-    db::Rows q = db::exec(
-        db, QStringLiteral("SELECT %1 FROM Q_Admin WHERE hall_id = :k").arg(selectList()),
-        {{QStringLiteral("k"), key}});
+    db::Rows q =
+        db::exec(db, QStringLiteral("SELECT %1 FROM Q_Admin WHERE hall_id = :k").arg(selectList()),
+                 {{QStringLiteral("k"), key}});
     if (!q.next())
         return std::nullopt;
     return recordFrom(q, locale);
@@ -347,9 +347,9 @@ Outcome<HallRecord> saveHall(const QSqlDatabase &db, const HallRecord &record,
     db::Transaction tx(db);
     // Every hall row is locked before the names are compared, so that two terminals saving
     // halls at once take turns and a name cannot pass the check twice.
-    db::Rows halls = db::exec(
-        db, QStringLiteral("SELECT hall_id, hall_name FROM Q_Admin ORDER BY hall_id") +
-                db::lockClause(db));
+    db::Rows halls =
+        db::exec(db, QStringLiteral("SELECT hall_id, hall_name FROM Q_Admin ORDER BY hall_id") +
+                         db::lockClause(db));
     QString storedName;
     bool found = false;
     const QString folded = turkishFold(name);
@@ -371,10 +371,10 @@ Outcome<HallRecord> saveHall(const QSqlDatabase &db, const HallRecord &record,
         columns << db::identifier(s->column);
     qint64 key = record.key;
     if (key == 0) {
-        binds.insert(QStringLiteral("pwd"), record.password == HallRecord::Password::Set &&
-                                                    !record.newPassword.isEmpty()
-                                                ? hashCode(record.newPassword)
-                                                : QString());
+        binds.insert(QStringLiteral("pwd"),
+                     record.password == HallRecord::Password::Set && !record.newPassword.isEmpty()
+                         ? hashCode(record.newPassword)
+                         : QString());
         QStringList values;
         for (const HallSetting *s : plainSettings())
             values << placeholder(*s);
@@ -388,7 +388,8 @@ Outcome<HallRecord> saveHall(const QSqlDatabase &db, const HallRecord &record,
             if (hallHasOpenTable(db, storedName))
                 return Done::refused(
                     refusal(QStringLiteral("Açık Masası Olan Pos'un Adı Değiştirilemez")));
-            const db::Binds rename{{QStringLiteral("new"), name}, {QStringLiteral("old"), storedName}};
+            const db::Binds rename{{QStringLiteral("new"), name},
+                                   {QStringLiteral("old"), storedName}};
             for (const char *table : {"Q_master_table", "Q_Admin_Details", "Q_Admin_Second"})
                 db::exec(db,
                          QStringLiteral("UPDATE %1 SET hall_name = :new WHERE hall_name = :old")
@@ -421,7 +422,8 @@ Outcome<HallRecord> saveHall(const QSqlDatabase &db, const HallRecord &record,
 }
 
 Refusal deleteHallQuestion(const QString &hall) {
-    return {Attention, QStringLiteral("Pos Silinsin mi?"),
+    return {Attention,
+            QStringLiteral("Pos Silinsin mi?"),
             QStringLiteral("%1 ve boş masaları, yazıcı ve menü tanımları silinecek").arg(hall),
             QString(),
             {QStringLiteral("Evet"), QStringLiteral("Hayır")}};
@@ -429,10 +431,9 @@ Refusal deleteHallQuestion(const QString &hall) {
 
 std::optional<Refusal> deleteHall(const QSqlDatabase &db, qint64 key) {
     db::Transaction tx(db);
-    const QVariant name =
-        db::scalar(db, QStringLiteral("SELECT hall_name FROM Q_Admin WHERE hall_id = :k") +
-                           db::lockClause(db),
-                   {{QStringLiteral("k"), key}});
+    const QVariant name = db::scalar(
+        db, QStringLiteral("SELECT hall_name FROM Q_Admin WHERE hall_id = :k") + db::lockClause(db),
+        {{QStringLiteral("k"), key}});
     if (!name.isValid())
         return std::nullopt;
     const QString hall = name.toString();
@@ -446,9 +447,9 @@ std::optional<Refusal> deleteHall(const QSqlDatabase &db, qint64 key) {
                             .toInt() > 0;
     if (!shared)
         for (const char *table : {"Q_master_table", "Q_Admin_Details", "Q_Admin_Second"})
-            db::exec(db,
-                     QStringLiteral("DELETE FROM %1 WHERE hall_name = :h").arg(QLatin1String(table)),
-                     {{QStringLiteral("h"), hall}});
+            db::exec(
+                db, QStringLiteral("DELETE FROM %1 WHERE hall_name = :h").arg(QLatin1String(table)),
+                {{QStringLiteral("h"), hall}});
     db::exec(db, QStringLiteral("DELETE FROM Q_Admin WHERE hall_id = :k"),
              {{QStringLiteral("k"), key}});
     tx.commit();
@@ -462,8 +463,8 @@ Outcome<QStringList> addTables(const QSqlDatabase &db, const QString &hall, int 
     if (last < first)
         return Done::done(names);
     if (qint64(last) - first + 1 > MaxTablesAtOnce)
-        return Done::refused(refusal(
-            QStringLiteral("Bir Seferde En Çok %1 Masa Eklenebilir").arg(MaxTablesAtOnce)));
+        return Done::refused(
+            refusal(QStringLiteral("Bir Seferde En Çok %1 Masa Eklenebilir").arg(MaxTablesAtOnce)));
     for (int n = first; n <= last; ++n)
         names << prefix + QString::number(n);
     for (const QString &name : names)
@@ -510,8 +511,8 @@ Outcome<QStringList> addNumberedTables(const QSqlDatabase &db, const QString &ha
     if (*n <= Decimal())
         return Outcome<QStringList>::done({});
     if (*n > Decimal(MaxTablesAtOnce))
-        return Outcome<QStringList>::refused(refusal(
-            QStringLiteral("Bir Seferde En Çok %1 Masa Eklenebilir").arg(MaxTablesAtOnce)));
+        return Outcome<QStringList>::refused(
+            refusal(QStringLiteral("Bir Seferde En Çok %1 Masa Eklenebilir").arg(MaxTablesAtOnce)));
     return addTables(db, hall, 1, int(n->toDouble()), QStringLiteral("X"));
 }
 
@@ -520,12 +521,12 @@ QString tablesAddedText() {
 }
 
 QList<TableDefinition> readFreeTables(const QSqlDatabase &db, const QLocale &locale) {
-    db::Rows q = db::exec(db,
-                          QStringLiteral("SELECT Q_ID, hall_name, Masa, masaadi, RNK, sira FROM "
-                                         "Q_master_table WHERE Masa <> :hidden AND "
-                                         "coalesce(subtotal, 0) = :free ORDER BY hall_name, Masa"),
-                          {{QStringLiteral("hidden"), QStringLiteral("0")},
-                           {QStringLiteral("free"), 0}});
+    db::Rows q =
+        db::exec(db,
+                 QStringLiteral("SELECT Q_ID, hall_name, Masa, masaadi, RNK, sira FROM "
+                                "Q_master_table WHERE Masa <> :hidden AND "
+                                "coalesce(subtotal, 0) = :free ORDER BY hall_name, Masa"),
+                 {{QStringLiteral("hidden"), QStringLiteral("0")}, {QStringLiteral("free"), 0}});
     QList<TableDefinition> out;
     while (q.next())
         out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),

@@ -92,9 +92,9 @@ int runTableAdd(Context &context, const QStringList &arguments) {
     const Outcome<QStringList> added = admin::addTables(context.db(), hall, first, last, QString());
     if (!added.ok())
         return Context::refuse(*added.refusal);
-    Context::printJson(QJsonDocument(QJsonObject{
-        {QStringLiteral("hall"), hall},
-        {QStringLiteral("tables"), QJsonArray::fromStringList(*added.value)}}));
+    Context::printJson(QJsonDocument(
+        QJsonObject{{QStringLiteral("hall"), hall},
+                    {QStringLiteral("tables"), QJsonArray::fromStringList(*added.value)}}));
     return Done;
 }
 

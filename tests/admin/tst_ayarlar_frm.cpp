@@ -192,7 +192,8 @@ QStringList layoutProblems(QWidget *window) {
             b && !b->text().isEmpty() && b->width() < b->minimumSizeHint().width())
             found << QStringLiteral("\"%1\" is cut").arg(b->text());
         if (const auto *area = qobject_cast<QAbstractScrollArea *>(w);
-            area && !qobject_cast<const QTableView *>(w) && area->horizontalScrollBar()->isVisible())
+            area && !qobject_cast<const QTableView *>(w) &&
+            area->horizontalScrollBar()->isVisible())
             found << QStringLiteral("%1 scrolls sideways").arg(w->objectName());
     }
     // Inside the hall record, every setting is as wide as its caption.
@@ -271,7 +272,8 @@ void SettingsScreenTest::fits() {
     QCOMPARE(child<QLabel>(&form, QStringLiteral("kayitSayaci"))->text(), QStringLiteral("1 / 3"));
     QVERIFY(child<QCheckBox>(&form, QStringLiteral("kuversor"))->isChecked());
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("dcolumn"))->text(), QStringLiteral("116"));
-    QCOMPARE(child<QLabel>(&form, QStringLiteral("lbl_dcolumn"))->text(), QStringLiteral("dcolumn"));
+    QCOMPARE(child<QLabel>(&form, QStringLiteral("lbl_dcolumn"))->text(),
+             QStringLiteral("dcolumn"));
     QCOMPARE(child<QLabel>(&form, QStringLiteral("lbl_add_service_percent"))->text(),
              QStringLiteral("Servis Yuzde"));
     QVERIFY(!form.findChild<QWidget *>(QStringLiteral("onodeme")));
@@ -287,7 +289,8 @@ void SettingsScreenTest::addHallAndTables() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     click(&form, QStringLiteral("btnYeni"));
-    QCOMPARE(child<QLabel>(&form, QStringLiteral("kayitSayaci"))->text(), QStringLiteral("Yeni / 3"));
+    QCOMPARE(child<QLabel>(&form, QStringLiteral("kayitSayaci"))->text(),
+             QStringLiteral("Yeni / 3"));
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("hall_name"))->text(), QString());
     typeOnKeyboard(&form, QStringLiteral("hall_name"), QStringLiteral("TERAS"));
     auto *covers = child<QCheckBox>(&form, QStringLiteral("kuversor"));
@@ -311,7 +314,8 @@ void SettingsScreenTest::addHallAndTables() {
     click(&form, QStringLiteral("btnMasaEkle"));
     const Notice *notice = Notice::current(&form);
     QVERIFY(notice);
-    QVERIFY2(notice->text().contains(QStringLiteral("Masalar Eklendi OK")), qPrintable(notice->text()));
+    QVERIFY2(notice->text().contains(QStringLiteral("Masalar Eklendi OK")),
+             qPrintable(notice->text()));
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("masaSayisi"))->text(), QStringLiteral("0"));
 
     // Again: the names are taken, and nothing is added.
@@ -336,8 +340,17 @@ void SettingsScreenTest::addHallAndTables() {
     QCOMPARE(hidden, 1);
     QVERIFY(EditableRows::isNewLine(view->model()->index(view->model()->rowCount() - 1, 0)));
 
+    // The hall the terminal works in, renamed: the session goes on under the new name.
+    choosePage(form, QStringLiteral("Pos"));
+    click(&form, QStringLiteral("btnIlk"));
+    child<QLineEdit>(&form, QStringLiteral("hall_name"))->setText(QStringLiteral("SALON 1"));
     click(&form, QStringLiteral("btnCikis"));
     QVERIFY(!form.isVisible());
+    QCOMPARE(d.session.hall(), QStringLiteral("SALON 1"));
+    QCOMPARE(db::scalar(d.db(), QStringLiteral("SELECT count(*) FROM Q_master_table WHERE "
+                                               "hall_name = 'SALON 1'"))
+                 .toInt(),
+             12);
 }
 
 // A figure that is no figure is refused with the field named, on "Kaydet" and on "Çıkış",

@@ -63,9 +63,9 @@ qint64 saved(const QSqlDatabase &db, const HallRecord &record) {
 qint64 furnishedHall(const QSqlDatabase &db, const QString &name) {
     const qint64 key = saved(db, hall(name));
     for (const char *table : {"1", "2"})
-        db::insertRow(db, QStringLiteral("Q_master_table"),
-                      {{QStringLiteral("hall_name"), name},
-                       {QStringLiteral("Masa"), QLatin1String(table)}});
+        db::insertRow(
+            db, QStringLiteral("Q_master_table"),
+            {{QStringLiteral("hall_name"), name}, {QStringLiteral("Masa"), QLatin1String(table)}});
     db::insertRow(db, QStringLiteral("Q_Admin_Details"),
                   {{QStringLiteral("hall_name"), name},
                    {QStringLiteral("DEPARTMENT"), QStringLiteral("MUTFAK")},
@@ -74,9 +74,9 @@ qint64 furnishedHall(const QSqlDatabase &db, const QString &name) {
                   {{QStringLiteral("hall_name"), name},
                    {QStringLiteral("GRUP"), QStringLiteral("IZGARALAR")},
                    {QStringLiteral("DEPARTMENT"), QStringLiteral("MUTFAK")}});
-    db::insertRow(db, QStringLiteral("Q_admin_c"),
-                  {{QStringLiteral("clnum"), QStringLiteral("T-") + name},
-                   {QStringLiteral("dpos"), name}});
+    db::insertRow(
+        db, QStringLiteral("Q_admin_c"),
+        {{QStringLiteral("clnum"), QStringLiteral("T-") + name}, {QStringLiteral("dpos"), name}});
     return key;
 }
 
@@ -161,14 +161,22 @@ void HallSetupTest::settingsRoundTrip() {
     const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
     HallRecord r = newHallRecord(turkish);
     const QList<std::pair<const char *, QString>> values = {
-        {"hall_name", "BAHÇE"},     {"caption1", "KAVRANO LOKANTA"},
-        {"which_port", "lp:fis"},   {"which_prnt", "3"},
-        {"add_service_percent", "12,5"}, {"kuverfiyat", "15"},
-        {"sure", ""},               {"dcolumn", "116"},
-        {"drow", "110"},            {"fiyattipi", "3"},
-        {"azyuzde", "80"},          {"RNK", "#ff8000"},
-        {"kuversor", "1"},          {"masaac", "1"},
-        {"aqua", "1"},              {"DVZ", "1"},
+        {"hall_name", "BAHÇE"},
+        {"caption1", "KAVRANO LOKANTA"},
+        {"which_port", "lp:fis"},
+        {"which_prnt", "3"},
+        {"add_service_percent", "12,5"},
+        {"kuverfiyat", "15"},
+        {"sure", ""},
+        {"dcolumn", "116"},
+        {"drow", "110"},
+        {"fiyattipi", "3"},
+        {"azyuzde", "80"},
+        {"RNK", "#ff8000"},
+        {"kuversor", "1"},
+        {"masaac", "1"},
+        {"aqua", "1"},
+        {"DVZ", "1"},
         {"tekvokasa", "KASA 1"},
     };
     for (const auto &[column, value] : values)
@@ -198,7 +206,8 @@ void HallSetupTest::settingsRoundTrip() {
     const std::optional<HallRecord> back = readHallRecord(db, out.value->key, turkish);
     QVERIFY(back);
     for (const auto &[column, value] : values) {
-        const QString expected = QLatin1String(column) == QLatin1String("RNK") ? QStringLiteral("33023")
+        const QString expected = QLatin1String(column) == QLatin1String("RNK")
+                                     ? QStringLiteral("33023")
                                  : value.isEmpty() ? QStringLiteral("0")
                                                    : value;
         QCOMPARE(back->value(QLatin1String(column)), expected);
@@ -310,7 +319,8 @@ void HallSetupTest::refusedSettings() {
     QCOMPARE(added.refusal->title, QStringLiteral("D I K K A T"));
 
     HallRecord existing = readHallRecords(db, QLocale::c()).first();
-    if (column == QLatin1String("hall_name") && value.trimmed().compare(QLatin1String("bar"), Qt::CaseInsensitive) == 0)
+    if (column == QLatin1String("hall_name") &&
+        value.trimmed().compare(QLatin1String("bar"), Qt::CaseInsensitive) == 0)
         return; // its own name is no other hall's
     existing.set(column, value);
     const Outcome<HallRecord> changed = saveHall(db, existing, QLocale::c());
@@ -408,8 +418,9 @@ void HallSetupTest::masaEkle() {
     saved(db, hall(Hall));
     saved(db, hall(QStringLiteral("BAR")));
     const auto tables = [&] {
-        return rows(db, QStringLiteral("SELECT hall_name, Masa, sira, coalesce(subtotal, -1), "
-                                       "coalesce(servpercent, -1) FROM Q_master_table ORDER BY Q_ID"));
+        return rows(db,
+                    QStringLiteral("SELECT hall_name, Masa, sira, coalesce(subtotal, -1), "
+                                   "coalesce(servpercent, -1) FROM Q_master_table ORDER BY Q_ID"));
     };
     const Outcome<QStringList> three = addNumberedTables(db, Hall, QStringLiteral("3"));
     QVERIFY(three.ok());
@@ -447,8 +458,8 @@ void HallSetupTest::masaEkle() {
         QVERIFY(!refused.ok());
         QCOMPARE(text(*refused.refusal), message);
     }
-    const Outcome<QStringList> noHall = addNumberedTables(db, QStringLiteral("TERAS"),
-                                                          QStringLiteral("2"));
+    const Outcome<QStringList> noHall =
+        addNumberedTables(db, QStringLiteral("TERAS"), QStringLiteral("2"));
     QVERIFY(!noHall.ok());
     QCOMPARE(text(*noHall.refusal), QStringLiteral("Pos Bulunamadı"));
     QCOMPARE(tables().size(), 5);
@@ -594,7 +605,8 @@ void HallSetupTest::tableDefinition() {
         QVERIFY(!deleteFreeTable(db, row.key));
     else if (!meanwhile.isEmpty())
         openTable(db, Hall, QStringLiteral("X1"), meanwhile == QLatin1String("line"));
-    const QStringList before = rows(db, QStringLiteral("SELECT * FROM Q_master_table ORDER BY Q_ID"));
+    const QStringList before =
+        rows(db, QStringLiteral("SELECT * FROM Q_master_table ORDER BY Q_ID"));
 
     row.masa = masa;
     row.sira = sira;
@@ -634,9 +646,9 @@ void HallSetupTest::verbs() {
     scratch.writeConnectionFile();
     const QSqlDatabase db = scratch.db();
 
-    Run r = kavranoctl(scratch, {"hall-add", "TERAS", "KUVERSOR=on", "add_service_percent=12.5",
-                                 "ask_mrs=1", "masaac=off", "fiyattipi=2", "RNK=#0000ff",
-                                 "caption1=Yaz Bahçesi"});
+    Run r = kavranoctl(scratch,
+                       {"hall-add", "TERAS", "KUVERSOR=on", "add_service_percent=12.5", "ask_mrs=1",
+                        "masaac=off", "fiyattipi=2", "RNK=#0000ff", "caption1=Yaz Bahçesi"});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QJsonObject out = QJsonDocument::fromJson(r.out.toUtf8()).object();
     QCOMPARE(out.value(QStringLiteral("hall_name")).toString(), QStringLiteral("TERAS"));
@@ -665,7 +677,8 @@ void HallSetupTest::verbs() {
     };
     for (const auto &[arguments, code, message] : refused) {
         r = kavranoctl(scratch, arguments);
-        QVERIFY2(r.code == code, qPrintable(arguments.join(QLatin1Char(' ')) + QLatin1String(": ") + r.err));
+        QVERIFY2(r.code == code,
+                 qPrintable(arguments.join(QLatin1Char(' ')) + QLatin1String(": ") + r.err));
         if (!message.isEmpty())
             QCOMPARE(r.err, message);
     }
@@ -675,7 +688,12 @@ void HallSetupTest::verbs() {
     QVERIFY2(r.code == 0, qPrintable(r.err));
     r = kavranoctl(scratch, {"table-add", "TERAS", "7"});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("tables")).toArray().size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8())
+                 .object()
+                 .value(QStringLiteral("tables"))
+                 .toArray()
+                 .size(),
+             1);
     // All or none: 3 is taken, so 4 and 5 are not added either.
     r = kavranoctl(scratch, {"table-add", "TERAS", "3", "5"});
     QCOMPARE(r.code, 1);
