@@ -287,8 +287,9 @@ QPushButton *EditableRows::deleteButton(int page) const {
 
 void EditableRows::clear() {
     ++loading_;
-    model_->removeRows(0, model_->rowCount());
+    // Dropped first: the current row moves while the rows go, which would post it.
     pending_ = -1;
+    model_->removeRows(0, model_->rowCount());
     --loading_;
 }
 
