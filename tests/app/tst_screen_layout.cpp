@@ -4,6 +4,9 @@
 #include "accounts/carisec_frm.h"
 #include "accounts/caritanim_frm.h"
 #include "accounts/yenimusteri_frm.h"
+#include "admin/ayarlar_frm.h"
+#include "admin/clayar_frm.h"
+#include "admin/useredit_frm1.h"
 #include "app/login_frm.h"
 #include "billing/amount_keypad.h"
 #include "billing/indt_frm.h"
@@ -19,6 +22,7 @@
 #include "sales/mars_frm.h"
 #include "sales/oz_ekle_frm.h"
 #include "schema/demo_restaurant.h"
+#include "stock/urunler_frm.h"
 #include "tests/fixtures/scratch_database.h"
 #include "tests/sales/main_screen_actions_double.h"
 #include "voids/authorisation.h"
@@ -214,6 +218,22 @@ const QMap<QString, Build> &screens() {
         {QStringLiteral("yenimusteri_frm"),
          [](Scene &s, QSize size) {
              return dialog(make<accounts::yenimusteri_frm>(s.session, s.mainScreen(size)), true);
+         }},
+        {QStringLiteral("ayarlar_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<admin::ayarlar_frm>(s.session, s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("clayar_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<admin::clayar_frm>(s.session, s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("useredit_frm1"),
+         [](Scene &s, QSize size) {
+             return dialog(make<admin::useredit_frm1>(s.session, s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("urunler_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<stock::urunler_frm>(s.session, s.mainScreen(size)), false);
          }},
     };
     return all;
