@@ -82,8 +82,12 @@ void click(QWidget *form, const QString &name) {
 void typeOnKeyboard(QWidget *form, const QString &field, const QString &keys) {
     auto *edit = child<QLineEdit>(form, field);
     QTest::mouseClick(edit, Qt::LeftButton);
-    auto *keyboard = child<ScreenKeyboard>(form, QStringLiteral("klavye"));
-    QVERIFY(keyboard->isVisible());
+    // Each page keeps its own keyboard: the one that came up is the one to type on.
+    ScreenKeyboard *keyboard = nullptr;
+    for (ScreenKeyboard *shown : form->findChildren<ScreenKeyboard *>())
+        if (shown->isVisible())
+            keyboard = shown;
+    QVERIFY(keyboard);
     QCOMPARE(keyboard->target(), edit);
     for (QChar c : keys) {
         QPushButton *key = keyboard->key(QString(c));
