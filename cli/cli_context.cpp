@@ -145,8 +145,11 @@ const QList<Verb> &verbs() {
          runPay},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
+        {QStringLiteral("department-add"), QStringLiteral("NAME"), runDepartmentAdd},
         {QStringLiteral("printer-route"), QStringLiteral("HALL DEPARTMENT PORT [--title TEXT]"),
          runPrinterRoute},
+        {QStringLiteral("payment-type-add"), QStringLiteral("NAME [--order N]"),
+         runPaymentTypeAdd},
         {QStringLiteral("user-add"),
          QStringLiteral("NAME Kasiyer|Garson|Admin (code: a line of standard input, or "
                         "KAVRANO_CODE)"),

@@ -96,5 +96,7 @@ int runPrinterRoute(Context &context, const QStringList &arguments);
 int runUserAdd(Context &context, const QStringList &arguments);
 int runUserRights(Context &context, const QStringList &arguments);
 int runTerminalSet(Context &context, const QStringList &arguments);
+int runDepartmentAdd(Context &context, const QStringList &arguments);
+int runPaymentTypeAdd(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

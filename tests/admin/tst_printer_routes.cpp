@@ -111,6 +111,8 @@ private slots:
     void slipToFile();
     void verb_data();
     void verb();
+    void listVerbs_data() { test::addEngineRows(); }
+    void listVerbs();
 };
 
 void PrinterRoutesTest::pathCheck_data() {
@@ -315,6 +317,38 @@ void PrinterRoutesTest::verb() {
     if (exitCode != 2)
         QCOMPARE(err, error);
     QCOMPARE(shown(routes(scratch.db())), stored);
+}
+
+// A scripted set-up adds the department a route names, and the payment types, with the
+// refusals of their pages.
+void PrinterRoutesTest::listVerbs() {
+    QFETCH(Engine, engine);
+    test::ScratchDatabase scratch(engine);
+    seed(scratch.db());
+    scratch.writeConnectionFile();
+    const auto run = [&](const QStringList &arguments, int exitCode, const QString &error) {
+        QProcess ctl;
+        ctl.setProcessEnvironment(test::programEnvironment(engine));
+        ctl.start(QStringLiteral(KAVRANOCTL_BIN),
+                  QStringList{QStringLiteral("--dir"), scratch.dir()} + arguments);
+        QVERIFY(ctl.waitForFinished(60000));
+        QCOMPARE(ctl.exitCode(), exitCode);
+        QCOMPARE(QString::fromUtf8(ctl.readAllStandardError()).trimmed(), error);
+    };
+    run({"printer-route", "SALON", "FIRIN", "lp:FIRIN"}, 1,
+        QStringLiteral("Departman bulunamadı: FIRIN"));
+    run({"department-add", "FIRIN"}, 0, QString());
+    run({"department-add", "fırın"}, 1, QStringLiteral("Bu departman zaten tanımlı: fırın"));
+    run({"printer-route", "SALON", "FIRIN", "lp:FIRIN"}, 0, QString());
+    run({"payment-type-add", "KART", "--order", "2"}, 0, QString());
+    run({"payment-type-add", "kart"}, 1, QStringLiteral("Bu ödeme tipi zaten tanımlı: kart"));
+    run({"payment-type-add", "NAKIT", "--order", "bir"}, 1,
+        QStringLiteral("Sıra bir sayı olmalıdır: bir"));
+    QCOMPARE(db::scalar(scratch.db(),
+                        QStringLiteral("SELECT SIRA FROM Q_odemetipi WHERE odemetipi = :t"),
+                        {{QStringLiteral("t"), QStringLiteral("KART")}})
+                 .toInt(),
+             2);
 }
 
 QTEST_MAIN(PrinterRoutesTest)
