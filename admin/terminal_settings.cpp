@@ -19,16 +19,10 @@ Refusal message(const QString &content) {
         QStringLiteral("DIKKAT"), QString(), content, QString(), {QStringLiteral("Tamam")}};
 }
 
-bool isPostgres(const QSqlDatabase &db) {
-    return db::engineOf(db) == db::Engine::PostgreSQL;
-}
-
 // Until the transaction ends no other terminal adds, renames or deletes a row, so a check for
-// a terminal's row holds when the row is then written. SQLite's writer transaction already
-// holds the whole database.
+// a terminal's row holds when the row is then written.
 void lockTable(const QSqlDatabase &db) {
-    if (isPostgres(db))
-        db::exec(db, QStringLiteral("LOCK TABLE Q_admin_c IN SHARE ROW EXCLUSIVE MODE"));
+    db::lockTable(db, QStringLiteral("Q_admin_c"));
 }
 
 qsizetype characters(const QString &text) {

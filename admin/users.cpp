@@ -32,11 +32,10 @@ void requireRole(const QString &role) {
         throw std::invalid_argument("not a user role: " + role.toStdString());
 }
 
-// Every change of names and codes takes the one row of Q_SETUP first, so that on PostgreSQL
-// the checks and the write of two terminals run one after the other; SQLite's writer
-// transaction already holds the whole database.
+// Every change of names and codes takes the users first, so that the checks and the write of
+// two terminals run one after the other. Logins and prompts only read them, and go on.
 void lockUsers(const QSqlDatabase &db) {
-    db::exec(db, QStringLiteral("SELECT SILME_NO FROM Q_SETUP") + db::lockClause(db));
+    db::lockTable(db, QStringLiteral("Q_userkontrol"));
 }
 
 // The stored codes as far as they were compared with one entry. Each comparison hashes the

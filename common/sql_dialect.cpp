@@ -1,5 +1,7 @@
 #include "common/sql_dialect.h"
 
+#include "common/database.h"
+
 #include <QSet>
 #include <QStringList>
 #include <stdexcept>
@@ -223,6 +225,11 @@ QString expandMacros(Engine engine, const QString &text) {
 
 QString lockClause(const QSqlDatabase &db) {
     return engineOf(db) == Engine::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+void lockTable(const QSqlDatabase &db, const QString &table) {
+    if (engineOf(db) == Engine::PostgreSQL)
+        exec(db, QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(identifier(table)));
 }
 
 } // namespace kavrano::db

@@ -38,6 +38,11 @@ QString identifier(const QString &name);
 // on PostgreSQL; nothing on SQLite, whose writer transaction (BEGIN IMMEDIATE) already holds
 // the whole database.
 QString lockClause(const QSqlDatabase &db);
+// Takes `table` for the transaction so that no other transaction adds, changes or deletes its
+// rows until it ends, while reads go on: the lock behind a check for a row that is not there
+// yet (a name no two rows may share). PostgreSQL locks the table; SQLite's writer transaction
+// already holds the whole database. `table` is a fixed name of the program, never input.
+void lockTable(const QSqlDatabase &db, const QString &table);
 
 // Expands the portable macros of view and query text:
 //   @moment(date, time)  the date column's day at the time-of-day text ('hh:mm:ss')
