@@ -345,11 +345,11 @@ Outcome<HallRecord> saveHall(const QSqlDatabase &db, const HallRecord &record,
     }
 
     db::Transaction tx(db);
-    // Every hall row is locked before the names are compared, so that two terminals saving
-    // halls at once take turns and a name cannot pass the check twice.
+    // The halls are taken before the names are compared, so that two terminals saving halls
+    // at once take turns and a name cannot pass the check twice, the first hall included.
+    db::lockTable(db, QStringLiteral("Q_Admin"));
     db::Rows halls =
-        db::exec(db, QStringLiteral("SELECT hall_id, hall_name FROM Q_Admin ORDER BY hall_id") +
-                         db::lockClause(db));
+        db::exec(db, QStringLiteral("SELECT hall_id, hall_name FROM Q_Admin ORDER BY hall_id"));
     QString storedName;
     bool found = false;
     const QString folded = turkishFold(name);
