@@ -515,6 +515,10 @@ Outcome<ListRow> saveListRow(const QSqlDatabase &db, ListId list, const ListRow 
         return Outcome<ListRow>::refused(*written.refusal);
 
     db::Transaction tx(db);
+    // A name no two rows may share is checked with the list taken, so that two terminals
+    // saving one name at once cannot both pass.
+    if (spec.uniqueColumn >= 0)
+        db::lockTable(db, QString::fromLatin1(spec.table));
     if (auto refused = checkAgainstRows(db, spec, row, written))
         return Outcome<ListRow>::refused(*refused);
     qint64 key = row.key;
