@@ -297,6 +297,7 @@ void MainScreenActionsImpl::openLog() {
 void MainScreenActionsImpl::openSettings() {
     admin::ayarlar_frm form(session_, &main_);
     form.exec();
+    main_.fillHalls(); // halls added, renamed or deleted show at once
 }
 
 void MainScreenActionsImpl::openUsers() {
@@ -307,6 +308,7 @@ void MainScreenActionsImpl::openUsers() {
 void MainScreenActionsImpl::openProducts() {
     stock::urunler_frm form(session_, &main_);
     form.exec();
+    main_.fillQuickCards();
 }
 
 void MainScreenActionsImpl::openTerminalSettings() {

@@ -429,22 +429,9 @@ void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
     fields_.value(QStringLiteral("pos_ed"))->setText(hall);
     fields_.value(QStringLiteral("cash_ed"))->setText(cashier);
 
-    salonliste_->clear();
-    const QStringList halls = offeredHalls(session_.db());
-    for (const QString &name : halls) {
-        salonliste_->addItem(name);
-        if (name == hall)
-            salonliste_->setCurrentRow(salonliste_->count() - 1);
-    }
-    posPanel_->setVisible(halls.size() != 1);
+    fillHalls();
     settings_ = readTerminalSettings(session_.db(), session_.terminal());
-    cards_ = sales::quickCards(session_.db());
-    quickCards_->clear();
-    for (const sales::QuickCard &card : cards_)
-        quickCards_->addItem(card.name + QLatin1Char('\n') + card.price.amountText());
-    quickPanel_->setVisible(settings_.quickSale);
-    salonliste_->fit();
-    quickCards_->fit();
+    fillQuickCards();
     applySettings();
     pager_->setCurrentIndex(0);
     if (settings_.registerLink) {
@@ -460,6 +447,27 @@ void anamenu_frm::FormShow(const QString &cashier, const QString &hall) {
         }
     }
     sayfa();
+}
+
+void anamenu_frm::fillHalls() {
+    salonliste_->clear();
+    const QStringList halls = offeredHalls(session_.db());
+    for (const QString &name : halls) {
+        salonliste_->addItem(name);
+        if (name == session_.hall())
+            salonliste_->setCurrentRow(salonliste_->count() - 1);
+    }
+    posPanel_->setVisible(halls.size() != 1);
+    salonliste_->fit();
+}
+
+void anamenu_frm::fillQuickCards() {
+    cards_ = sales::quickCards(session_.db());
+    quickCards_->clear();
+    for (const sales::QuickCard &card : cards_)
+        quickCards_->addItem(card.name + QLatin1Char('\n') + card.price.amountText());
+    quickPanel_->setVisible(settings_.quickSale);
+    quickCards_->fit();
 }
 
 void anamenu_frm::applySettings() {

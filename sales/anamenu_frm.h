@@ -49,6 +49,11 @@ public:
     void FormShow(const QString &cashier, const QString &hall);
     // Rebuilds the map of the current hall.
     void sayfa();
+    // Reads the halls offered again (after the settings changed them), keeping the current one
+    // where it is still offered.
+    void fillHalls();
+    // Reads the quick-sale cards again (after the products changed).
+    void fillQuickCards();
     // Reloads the current table's status and buttons, then the map.
     void masa_yenile();
 
