@@ -221,7 +221,8 @@ void FirstSetupTest::fromEmptyDatabase() {
         picture(keep, QStringLiteral("03-users"), users);
 
         // The screen is left: "Çıkış" only empties the entry (the system's own meaning),
-        // so the way out is a close button of its own.
+        // so the way out is a close button of its own, "Kapat" (btnKapat) as the prompts
+        // name theirs.
         auto *close = users->findChild<QPushButton *>(QStringLiteral("btnKapat"));
         if (!close || !close->isVisible())
             QFAIL("Kullanıcı Tanımlama cannot be closed by touch: its \"Çıkış\" only empties "
