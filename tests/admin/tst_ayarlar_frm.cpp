@@ -7,11 +7,10 @@
 #include "common/widgets/editable_rows.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/notice.h"
-#include "common/widgets/screen_keyboard.h"
-#include "common/widgets/tab_list.h"
 #include "common/widgets/theme.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
+#include "tests/fixtures/screen_driver.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -31,6 +30,11 @@
 using namespace kavrano;
 using namespace kavrano::admin;
 using db::Engine;
+using test::answerNextDialog;
+using test::editCell;
+using test::tap;
+using test::tapCell;
+using test::typeOnKeyboard;
 
 namespace {
 
@@ -47,24 +51,6 @@ struct Demo {
     QWidget main;
 };
 
-// Answers the next task dialog with the button `caption` and keeps its text.
-void answerNextDialog(const QString &caption, QString *content = nullptr, int tries = 50) {
-    QTimer::singleShot(10, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("TaskDialog") && w->isVisible()) {
-                if (content)
-                    *content = w->findChild<QLabel *>(QStringLiteral("content"))->text();
-                for (QPushButton *b : w->findChildren<QPushButton *>())
-                    if (b->text() == caption) {
-                        QTest::mouseClick(b, Qt::LeftButton);
-                        return;
-                    }
-            }
-        if (tries > 0)
-            answerNextDialog(caption, content, tries - 1);
-    });
-}
-
 template <typename T = QWidget> T *child(QWidget *form, const QString &name) {
     T *w = form->findChild<T *>(name);
     if (!w)
@@ -72,55 +58,20 @@ template <typename T = QWidget> T *child(QWidget *form, const QString &name) {
     return w;
 }
 
-void click(QWidget *form, const QString &name) {
-    QWidget *w = child(form, name);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    QCoreApplication::processEvents(); // the reloads a save asks for run later
-}
-
-// Touches a field and types on the pop-up keyboard that comes up, key by key.
-void typeOnKeyboard(QWidget *form, const QString &field, const QString &keys) {
-    auto *edit = child<QLineEdit>(form, field);
-    QTest::mouseClick(edit, Qt::LeftButton);
-    // Each page keeps its own keyboard: the one that came up is the one to type on.
-    ScreenKeyboard *keyboard = nullptr;
-    for (ScreenKeyboard *shown : form->findChildren<ScreenKeyboard *>())
-        if (shown->isVisible())
-            keyboard = shown;
-    QVERIFY(keyboard);
-    QCOMPARE(keyboard->target(), edit);
-    for (QChar c : keys) {
-        QPushButton *key = keyboard->key(QString(c));
-        QVERIFY2(key, qPrintable(QString(c)));
-        QTest::mouseClick(key, Qt::LeftButton);
-    }
-    QTest::mouseClick(keyboard->key(QStringLiteral("Tamam")), Qt::LeftButton);
-}
-
 // Touches a figure field and types on the keypad that comes up.
 void typeOnKeypad(QWidget *form, const QString &field, const QString &keys) {
-    auto *edit = child<QLineEdit>(form, field);
-    QTest::mouseClick(edit, Qt::LeftButton);
+    test::tap(form, field);
     auto *pad = child<QWidget>(form, QStringLiteral("sayiKlavye"));
     QVERIFY(pad->isVisible());
     auto *keypad = pad->findChild<Keypad *>();
-    QTest::mouseClick(keypad->key(QStringLiteral("Sil")), Qt::LeftButton);
-    for (QChar c : keys)
-        QTest::mouseClick(keypad->key(QString(c)), Qt::LeftButton);
-    QTest::mouseClick(child<QPushButton>(pad, QStringLiteral("sayiTamam")), Qt::LeftButton);
+    test::tap(keypad->key(QStringLiteral("Sil")));
+    test::typeOnKeypad(keypad, keys);
+    test::tap(pad, QStringLiteral("sayiTamam"));
     QVERIFY(!pad->isVisible());
 }
 
 void choosePage(ayarlar_frm &form, const QString &caption) {
-    TabList *tabs = form.tabs();
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->item(i)->text() == caption) {
-            const QRect at = tabs->visualItemRect(tabs->item(i));
-            QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, at.center());
-            QCoreApplication::processEvents();
-            return;
-        }
-    QFAIL(qPrintable(caption));
+    test::tapItem(form.tabs(), caption);
 }
 
 QTableView *tablesGrid(ayarlar_frm &form) {
@@ -139,39 +90,12 @@ QStringList shownTables(QTableView *view) {
     return out;
 }
 
-void clickCell(QTableView *view, int row, int column) {
-    const QModelIndex at = view->model()->index(row, column);
-    view->scrollTo(at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
-}
-
 int rowOf(QTableView *view, const QString &hall, const QString &table) {
     for (int r = 0; r < view->model()->rowCount(); ++r)
         if (view->model()->index(r, 0).data().toString() == hall &&
             view->model()->index(r, 1).data().toString() == table)
             return r;
     return -1;
-}
-
-// Goes to a cell, opens its editor (F2), types into it, then Enter. Within the current row it
-// moves as the arrow keys do: a click on a selected row would open the editor only after the
-// double-click time.
-void editCell(QTableView *view, int row, int column, const QString &text) {
-    const QModelIndex at = view->model()->index(row, column);
-    if (view->currentIndex().row() == row)
-        view->setCurrentIndex(at);
-    else
-        clickCell(view, row, column);
-    QTest::keyClick(view, Qt::Key_F2);
-    QLineEdit *editor = nullptr; // an editor closed before may wait for its deletion
-    for (QLineEdit *e : view->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
 }
 
 // Whether a widget lies inside a scrolling area, which scrolls to it.
@@ -292,19 +216,19 @@ void SettingsScreenTest::addHallAndTables() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    click(&form, QStringLiteral("btnYeni"));
+    tap(&form, QStringLiteral("btnYeni"));
     QCOMPARE(child<QLabel>(&form, QStringLiteral("kayitSayaci"))->text(),
              QStringLiteral("Yeni / 3"));
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("hall_name"))->text(), QString());
     typeOnKeyboard(&form, QStringLiteral("hall_name"), QStringLiteral("TERAS"));
     auto *covers = child<QCheckBox>(&form, QStringLiteral("kuversor"));
     QVERIFY(!covers->isChecked());
-    QTest::mouseClick(covers, Qt::LeftButton, {}, QPoint(16, covers->height() / 2));
+    tap(covers);
     QVERIFY(covers->isChecked());
     typeOnKeypad(&form, QStringLiteral("add_service_percent"), QStringLiteral("12.5"));
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("add_service_percent"))->text(),
              QStringLiteral("12,5"));
-    click(&form, QStringLiteral("btnKaydet"));
+    tap(&form, QStringLiteral("btnKaydet"));
 
     const HallSettings s = readHallSettings(d.db(), QStringLiteral("TERAS"));
     QVERIFY(s.found);
@@ -315,7 +239,7 @@ void SettingsScreenTest::addHallAndTables() {
     QCOMPARE(child<QLabel>(&form, QStringLiteral("kayitSayaci"))->text(), QStringLiteral("4 / 4"));
 
     typeOnKeypad(&form, QStringLiteral("masaSayisi"), QStringLiteral("3"));
-    click(&form, QStringLiteral("btnMasaEkle"));
+    tap(&form, QStringLiteral("btnMasaEkle"));
     const Notice *notice = Notice::current(&form);
     QVERIFY(notice);
     QVERIFY2(notice->text().contains(QStringLiteral("Masalar Eklendi OK")),
@@ -326,7 +250,7 @@ void SettingsScreenTest::addHallAndTables() {
     typeOnKeypad(&form, QStringLiteral("masaSayisi"), QStringLiteral("2"));
     QString said;
     answerNextDialog(QStringLiteral("Tamam"), &said);
-    click(&form, QStringLiteral("btnMasaEkle"));
+    tap(&form, QStringLiteral("btnMasaEkle"));
     QCOMPARE(said, QStringLiteral("Masa Kodu Zaten Kullanılıyor"));
 
     choosePage(form, QStringLiteral("Masa Tanımları"));
@@ -346,9 +270,9 @@ void SettingsScreenTest::addHallAndTables() {
 
     // The hall the terminal works in, renamed: the session goes on under the new name.
     choosePage(form, QStringLiteral("Pos"));
-    click(&form, QStringLiteral("btnIlk"));
+    tap(&form, QStringLiteral("btnIlk"));
     child<QLineEdit>(&form, QStringLiteral("hall_name"))->setText(QStringLiteral("SALON 1"));
-    click(&form, QStringLiteral("btnCikis"));
+    tap(&form, QStringLiteral("btnCikis"));
     QVERIFY(!form.isVisible());
     QCOMPARE(d.session.hall(), QStringLiteral("SALON 1"));
     QCOMPARE(db::scalar(d.db(), QStringLiteral("SELECT count(*) FROM Q_master_table WHERE "
@@ -372,12 +296,12 @@ void SettingsScreenTest::refusedEntriesKeepTheScreen() {
     QTest::keyClicks(quota, QStringLiteral("yuz"));
     QString said;
     answerNextDialog(QStringLiteral("Tamam"), &said);
-    click(&form, QStringLiteral("btnKaydet"));
+    tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(said, QStringLiteral("Servis Kota alanına sayı giriniz"));
 
     said.clear();
     answerNextDialog(QStringLiteral("Tamam"), &said);
-    click(&form, QStringLiteral("btnCikis"));
+    tap(&form, QStringLiteral("btnCikis"));
     QCOMPARE(said, QStringLiteral("Servis Kota alanına sayı giriniz"));
     QVERIFY(form.isVisible());
 
@@ -394,7 +318,7 @@ void SettingsScreenTest::refusedEntriesKeepTheScreen() {
     name->setText(QStringLiteral("bar"));
     said.clear();
     answerNextDialog(QStringLiteral("Tamam"), &said);
-    click(&form, QStringLiteral("btnSonraki"));
+    tap(&form, QStringLiteral("btnSonraki"));
     QCOMPARE(said, QStringLiteral("Bu Pos Adı Zaten Kullanılıyor"));
     QCOMPARE(child<QLabel>(&form, QStringLiteral("kayitSayaci"))->text(), QStringLiteral("1 / 3"));
 
@@ -414,7 +338,7 @@ void SettingsScreenTest::colourPasswordAndNavigator() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    click(&form, QStringLiteral("btnSonraki"));
+    tap(&form, QStringLiteral("btnSonraki"));
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("hall_name"))->text(), QStringLiteral("BAHÇE"));
     QTimer::singleShot(50, [] {
         auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
@@ -422,37 +346,37 @@ void SettingsScreenTest::colourPasswordAndNavigator() {
         dialog->setCurrentColor(QColor(255, 128, 0));
         dialog->accept();
     });
-    click(&form, QStringLiteral("RNK"));
+    tap(&form, QStringLiteral("RNK"));
     typeOnKeypad(&form, QStringLiteral("hall_pwd"), QStringLiteral("2468"));
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("hall_pwd"))->echoMode(), QLineEdit::Password);
-    click(&form, QStringLiteral("btnKaydet"));
+    tap(&form, QStringLiteral("btnKaydet"));
     HallSettings s = readHallSettings(d.db(), QStringLiteral("BAHÇE"));
     QCOMPARE(s.overdueColor, QString::number(255 | (128 << 8)));
     QVERIFY(codeMatches(s.passwordHash, QStringLiteral("2468")));
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("hall_pwd"))->text(), QString());
 
     // An empty entry keeps the password; "Şifreyi Kaldır" clears it.
-    click(&form, QStringLiteral("btnKaydet"));
+    tap(&form, QStringLiteral("btnKaydet"));
     QVERIFY(codeMatches(readHallSettings(d.db(), QStringLiteral("BAHÇE")).passwordHash,
                         QStringLiteral("2468")));
     auto *clear = child<QCheckBox>(&form, QStringLiteral("sifreKaldir"));
     QVERIFY(clear->isEnabled());
-    QTest::mouseClick(clear, Qt::LeftButton, {}, QPoint(16, clear->height() / 2));
-    click(&form, QStringLiteral("btnSon"));
+    tap(clear);
+    tap(&form, QStringLiteral("btnSon"));
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("hall_name"))->text(), QStringLiteral("BAR"));
     QVERIFY(readHallSettings(d.db(), QStringLiteral("BAHÇE")).passwordHash.isEmpty());
 
-    click(&form, QStringLiteral("btnIlk"));
+    tap(&form, QStringLiteral("btnIlk"));
     QCOMPARE(child<QLineEdit>(&form, QStringLiteral("hall_name"))->text(), QStringLiteral("SALON"));
     QVERIFY(!child<QPushButton>(&form, QStringLiteral("btnOnceki"))->isEnabled());
 
     // "Sil": "Hayır" keeps the hall, "Evet" takes it with its tables.
-    click(&form, QStringLiteral("btnSon"));
+    tap(&form, QStringLiteral("btnSon"));
     answerNextDialog(QStringLiteral("Hayır"));
-    click(&form, QStringLiteral("btnSil"));
+    tap(&form, QStringLiteral("btnSil"));
     QVERIFY(readHallSettings(d.db(), QStringLiteral("BAR")).found);
     answerNextDialog(QStringLiteral("Evet"));
-    click(&form, QStringLiteral("btnSil"));
+    tap(&form, QStringLiteral("btnSil"));
     QVERIFY(!readHallSettings(d.db(), QStringLiteral("BAR")).found);
     QCOMPARE(db::scalar(d.db(), QStringLiteral("SELECT count(*) FROM Q_master_table WHERE "
                                                "hall_name = 'BAR'"))
@@ -492,8 +416,8 @@ void SettingsScreenTest::tableDefinitions() {
         dialog->setCurrentColor(QColor(0, 0, 255));
         dialog->accept();
     });
-    clickCell(view, rowOf(view, QStringLiteral("SALON"), QStringLiteral("Pencere")), 3);
-    clickCell(view, rowOf(view, QStringLiteral("SALON"), QStringLiteral("5")), 1);
+    tapCell(view, rowOf(view, QStringLiteral("SALON"), QStringLiteral("Pencere")), 3);
+    tapCell(view, rowOf(view, QStringLiteral("SALON"), QStringLiteral("5")), 1);
     QCoreApplication::processEvents();
     QCOMPARE(db::scalar(d.db(), QStringLiteral("SELECT Masa || '|' || sira || '|' || RNK FROM "
                                                "Q_master_table WHERE hall_name = 'SALON' AND "
@@ -508,7 +432,7 @@ void SettingsScreenTest::tableDefinitions() {
              QStringLiteral("Kapi"));
     QString said;
     answerNextDialog(QStringLiteral("Tamam"), &said);
-    clickCell(view, rowOf(view, QStringLiteral("SALON"), QStringLiteral("6")), 1);
+    tapCell(view, rowOf(view, QStringLiteral("SALON"), QStringLiteral("6")), 1);
     QCOMPARE(said, QStringLiteral("Masa Açık, Değiştirilemez"));
     QCOMPARE(db::scalar(d.db(), QStringLiteral("SELECT count(*) FROM Q_master_table WHERE "
                                                "Masa = 'Kapi'"))
@@ -527,7 +451,7 @@ void SettingsScreenTest::tableDefinitions() {
              QStringLiteral("7"));
     said.clear();
     answerNextDialog(QStringLiteral("Tamam"), &said);
-    click(&form, QStringLiteral("btnCikis"));
+    tap(&form, QStringLiteral("btnCikis"));
     QCOMPARE(said, QStringLiteral("Masa Kodu Zaten Kullanılıyor"));
     QVERIFY(form.isVisible());
 }

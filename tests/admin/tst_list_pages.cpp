@@ -4,11 +4,10 @@
 #include "common/widgets/notice.h"
 #include "common/widgets/theme.h"
 #include "tests/fixtures/scratch_database.h"
+#include "tests/fixtures/screen_driver.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,12 +16,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace kavrano;
 using namespace kavrano::admin;
 using db::Engine;
+using test::editCell;
+using test::tapCell;
 
 namespace {
 
@@ -77,52 +77,9 @@ struct Pages {
     QTabWidget *tabs = nullptr;
 };
 
-// Answers the next task dialog with "Tamam" and keeps its text.
-void answerNextDialog(QString *content, int tries = 50) {
-    QTimer::singleShot(10, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("TaskDialog") && w->isVisible()) {
-                *content = w->findChild<QLabel *>(QStringLiteral("content"))->text();
-                for (QPushButton *b : w->findChildren<QPushButton *>())
-                    if (b->text() == QLatin1String("Tamam")) {
-                        QTest::mouseClick(b, Qt::LeftButton);
-                        return;
-                    }
-            }
-        if (tries > 0)
-            answerNextDialog(content, tries - 1);
-    });
-}
-
-void clickCell(QTableView *view, int row, int column) {
-    const QModelIndex at = view->model()->index(row, column);
-    view->scrollTo(at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
-}
-
 void typeText(QWidget *widget, const QString &text) {
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// The cell editor open on a grid (closed ones linger until deleted).
-QLineEdit *openEditor(QTableView *view) {
-    for (QLineEdit *editor : view->viewport()->findChildren<QLineEdit *>())
-        if (editor->isVisible())
-            return editor;
-    return nullptr;
-}
-
-// Clicks a cell, opens its editor (F2), types into it and ends with Enter.
-void editCell(QTableView *view, int row, int column, const QString &text) {
-    clickCell(view, row, column);
-    QTest::keyClick(view, Qt::Key_F2);
-    // On the row being edited the click opens the editor itself, after the double-click time.
-    QLineEdit *editor = nullptr;
-    QTRY_VERIFY((editor = openEditor(view)) != nullptr);
-    typeText(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
 }
 
 QString cell(QTableView *view, int row, int column) {
@@ -189,19 +146,19 @@ void ListPagesTest::paymentType() {
     editCell(grid, 1, 0, QStringLiteral("2"));
     editCell(grid, 1, 1, QStringLiteral("nakit"));
     QString refusal;
-    answerNextDialog(&refusal);
-    clickCell(grid, 0, 1);
+    test::answerNextDialog(QStringLiteral("Tamam"), &refusal);
+    tapCell(grid, 0, 1);
     QCOMPARE(refusal, QStringLiteral("Bu ödeme tipi zaten tanımlı: nakit"));
     QCOMPARE(changed.count(), 0);
 
     QTest::keyClick(grid, Qt::Key_F2);
-    QLineEdit *editor = openEditor(grid);
+    QLineEdit *editor = test::openCellEditor(grid);
     QVERIFY(editor);
     editor->clear();
     typeText(editor, QStringLiteral("YEMEK KARTI"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    clickCell(grid, 0, 1); // leaving the row posts it
+    tapCell(grid, 0, 1); // leaving the row posts it
     QTRY_COMPARE(changed.count(), 1);
 
     // Reloaded from the database: the new type, its order, a new-row line under it.
@@ -220,7 +177,7 @@ void ListPagesTest::productBringsItsPrice() {
     Pages pages(engine);
     SettingsPage *page = pages.open(QStringLiteral("Indirimsiz Urunler"));
     auto *grid = page->findChild<QTableView *>(QStringLiteral("indirimsiz_urunler_liste_grid"));
-    clickCell(grid, 0, 0);
+    tapCell(grid, 0, 0);
     QTest::keyClick(grid, Qt::Key_F2);
     auto *choice = grid->viewport()->findChild<QComboBox *>();
     QVERIFY(choice);
@@ -273,7 +230,7 @@ void ListPagesTest::testSlip() {
     auto *grid = page->findChild<QTableView *>(QStringLiteral("siparis_yazicilari_liste_grid"));
     auto *test = page->findChild<QPushButton *>(QStringLiteral("btnTest"));
 
-    clickCell(grid, 0, 3);
+    tapCell(grid, 0, 3);
     QTest::mouseClick(test, Qt::LeftButton);
     const Notice *notice = Notice::current(&pages.window);
     QVERIFY(notice);
@@ -283,7 +240,7 @@ void ListPagesTest::testSlip() {
     QTRY_VERIFY(received.contains("\r\nSalon    : SALON\r\nDepartman: MUTFAK\r\n"));
     QVERIFY(received.startsWith("\x1b!0\r\nKAVRANO YAZICI TESTI\r\n"));
 
-    clickCell(grid, 1, 3);
+    tapCell(grid, 1, 3);
     QTest::mouseClick(test, Qt::LeftButton);
     notice = Notice::current(&pages.window);
     QVERIFY(notice);

@@ -9,6 +9,7 @@
 #include "sales/main_screen_data.h"
 #include "schema/schema_source.h"
 #include "tests/fixtures/scratch_database.h"
+#include "tests/fixtures/screen_driver.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -29,6 +30,7 @@
 using namespace kavrano;
 using namespace kavrano::admin;
 using db::Engine;
+using test::answerNextDialog;
 
 namespace {
 
@@ -61,24 +63,6 @@ struct Fixture {
 
 QString refusalText(const std::optional<Refusal> &refusal) {
     return refusal ? refusal->text() : QString();
-}
-
-// Answers the next task dialog with the button `caption`, keeping its texts.
-void answerNextDialog(const QString &caption, QString *text = nullptr, int tries = 100) {
-    QTimer::singleShot(10, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("TaskDialog") && w->isVisible()) {
-                if (text)
-                    *text = w->findChild<QLabel *>(QStringLiteral("content"))->text();
-                for (QPushButton *b : w->findChildren<QPushButton *>())
-                    if (b->text() == caption) {
-                        QTest::mouseClick(b, Qt::LeftButton);
-                        return;
-                    }
-            }
-        if (tries > 0)
-            answerNextDialog(caption, text, tries - 1);
-    });
 }
 
 struct Ctl {
@@ -117,15 +101,7 @@ struct Screen {
             qWarning("no control %s", qPrintable(name));
         return w;
     }
-    void click(const QString &name) const {
-        QWidget *w = find(name);
-        QVERIFY2(w && w->isVisible() && w->isEnabled(), qPrintable(name));
-        form->findChild<QScrollArea *>(QStringLiteral("ayarlar"))->ensureWidgetVisible(w);
-        // A check box takes a click on its box or its caption, not beside them.
-        const QPoint at =
-            qobject_cast<QCheckBox *>(w) ? QPoint(16, w->height() / 2) : w->rect().center();
-        QTest::mouseClick(w, Qt::LeftButton, {}, at);
-    }
+    void click(const QString &name) const { test::tap(form.get(), name); }
     QString counter() const { return find<QLabel>(QStringLiteral("kayitSayaci"))->text(); }
     QString text(const QString &column) const { return find<QLineEdit>(column)->text(); }
     bool ticked(const QString &column) const { return find<QCheckBox>(column)->isChecked(); }

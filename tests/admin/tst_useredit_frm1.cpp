@@ -7,29 +7,29 @@
 #include "common/database.h"
 #include "common/widgets/editable_rows.h"
 #include "common/widgets/keypad.h"
-#include "common/widgets/screen_keyboard.h"
 #include "common/widgets/theme.h"
 #include "tests/fixtures/scratch_database.h"
+#include "tests/fixtures/screen_driver.h"
 #include "voids/user_check.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 using namespace kavrano;
 using namespace kavrano::admin;
 using db::Engine;
+using test::answerNextDialog;
+using test::choose;
+using test::typeOnKeypad;
+using test::whenShown;
 
 namespace {
 
@@ -61,68 +61,9 @@ template <typename T = QWidget> T *child(QWidget *form, const QString &name) {
     return found;
 }
 
-// Finds the visible dialog named `name` and runs `act` on it, trying again until it shows.
-void whenShown(const QString &name, std::function<void(QWidget *)> act, int tries = 100) {
-    QTimer::singleShot(20, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible()) {
-                act(w);
-                return;
-            }
-        if (tries > 0)
-            whenShown(name, act, tries - 1);
-    });
-}
-
-// Answers the next task dialog with the button `caption` and keeps its text.
-void answerNextDialog(const QString &caption, QString *content = nullptr) {
-    whenShown(QStringLiteral("TaskDialog"), [=](QWidget *dialog) {
-        if (content)
-            *content = dialog->findChild<QLabel *>(QStringLiteral("content"))->text();
-        for (QPushButton *b : dialog->findChildren<QPushButton *>())
-            if (b->text() == caption) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                return;
-            }
-        qWarning("no button %s", qPrintable(caption));
-    });
-}
-
-void click(QWidget *form, const QString &name) {
-    QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
-}
-
-// Digits typed on the keypad inside `where`.
-void typeOnKeypad(QWidget *where, const QString &digits) {
-    Keypad *keypad = where->findChild<Keypad *>();
-    for (QChar d : digits)
-        QTest::mouseClick(keypad->key(QString(d)), Qt::LeftButton);
-}
-
 // Letters typed on the pop-up keyboard that serves `field`.
 void typeOnKeyboard(QWidget *where, QLineEdit *field, const QString &keys) {
-    ScreenKeyboard *keyboard = nullptr;
-    for (ScreenKeyboard *k : where->findChildren<ScreenKeyboard *>())
-        if (k->target() == field && k->isVisible())
-            keyboard = k;
-    QVERIFY(keyboard);
-    for (QChar c : keys) {
-        QPushButton *key = keyboard->key(QString(c));
-        QVERIFY2(key, qPrintable(QString(c)));
-        QTest::mouseClick(key, Qt::LeftButton);
-    }
-    QTest::mouseClick(keyboard->key(QStringLiteral("Tamam")), Qt::LeftButton);
-}
-
-// Opens the drop-down with a tap and takes the item `text` with Enter, which, unlike a tap
-// on the list, does not depend on how soon after the list opened it comes.
-void choose(QComboBox *box, const QString &text) {
-    QTest::mouseClick(box, Qt::LeftButton);
-    QAbstractItemView *list = box->view();
-    QVERIFY(list->isVisible());
-    list->setCurrentIndex(list->model()->index(box->findText(text), 0));
-    QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(!list->isVisible());
+    test::typeOnShownKeyboard(test::shownKeyboard(where, field), keys);
 }
 
 int rowOf(QTableView *grid, const QString &name) {
@@ -142,20 +83,6 @@ QPoint cellCentre(QTableView *grid, int row, int column) {
     const QModelIndex at = grid->model()->index(row, column);
     grid->scrollTo(at);
     return grid->visualRect(at).center();
-}
-
-// Where the check box of a cell is drawn.
-QPoint checkBoxOf(QTableView *grid, int row, int column) {
-    const QModelIndex at = grid->model()->index(row, column);
-    grid->scrollTo(at);
-    QStyleOptionViewItem option;
-    option.initFrom(grid->viewport());
-    option.rect = grid->visualRect(at);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    option.checkState = Qt::CheckState(at.data(Qt::CheckStateRole).toInt());
-    return grid->style()
-        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid)
-        .center();
 }
 
 bool right(const QSqlDatabase &db, const QString &code, Right r) {
@@ -233,7 +160,7 @@ void UsereditScreenTest::newUser() {
     // Without a code: refused, the code editor gets the focus and the name stays.
     QString refusal;
     answerNextDialog(QStringLiteral("Tamam"), &refusal);
-    click(&form, QStringLiteral("btnKaydet"));
+    test::tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(refusal, QStringLiteral("Lütfen Şifreyi Boş Bırakmayınız"));
     QCOMPARE(form.focusWidget(), code);
     QCOMPARE(name->text(), QStringLiteral("VELİ"));
@@ -241,7 +168,7 @@ void UsereditScreenTest::newUser() {
     // No role chosen: refused, the drop-down gets the focus.
     typeOnKeypad(&form, QStringLiteral("2222"));
     answerNextDialog(QStringLiteral("Tamam"), &refusal);
-    click(&form, QStringLiteral("btnKaydet"));
+    test::tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(refusal, QStringLiteral("Lütfen Görevi Seçiniz"));
     QCOMPARE(form.focusWidget(), role);
     choose(role, QStringLiteral("Kasiyer"));
@@ -249,14 +176,14 @@ void UsereditScreenTest::newUser() {
 
     // Another user's code: refused too.
     answerNextDialog(QStringLiteral("Tamam"), &refusal);
-    click(&form, QStringLiteral("btnKaydet"));
+    test::tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(refusal, QStringLiteral("Kullanıcı Kodu Zaten Mevcut (Mükerrer Kayıt)"));
     QCOMPARE(form.focusWidget(), code);
 
     QTest::mouseClick(form.findChild<Keypad *>()->key(QStringLiteral("Sil")), Qt::LeftButton);
     typeOnKeypad(&form, QStringLiteral("4321"));
     QCOMPARE(code->text(), QStringLiteral("4321"));
-    click(&form, QStringLiteral("btnKaydet"));
+    test::tap(&form, QStringLiteral("btnKaydet"));
 
     const std::optional<MatchedUser> saved = findUser(site.db(), QStringLiteral("4321"), {});
     QVERIFY(saved);
@@ -305,8 +232,7 @@ void UsereditScreenTest::takeTickAndDelete() {
     const int hesap = useredit_frm1::FirstRightColumn + 7;
     QCOMPARE(grid->model()->headerData(hesap, Qt::Horizontal).toString(), QStringLiteral("Hesap"));
     QVERIFY(!right(site.db(), QStringLiteral("1234"), Right::Payment));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      checkBoxOf(grid, rowOf(grid, QStringLiteral("Ayşe")), hesap));
+    test::tapCheckBox(grid, rowOf(grid, QStringLiteral("Ayşe")), hesap);
     QVERIFY(right(site.db(), QStringLiteral("1234"), Right::Payment));
     QVERIFY(!right(site.db(), QStringLiteral("2222"), Right::Payment));
     QVERIFY(!right(site.db(), QStringLiteral("1234"), Right::Discount));
@@ -405,7 +331,7 @@ void UsereditScreenTest::databaseError() {
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("button0")),
                           Qt::LeftButton);
     });
-    click(&form, QStringLiteral("btnKaydet"));
+    test::tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(title, QStringLiteral("Hata"));
     QVERIFY2(message.contains(QStringLiteral("q_kasa"), Qt::CaseInsensitive), qPrintable(message));
     QCOMPARE(name->text(), QStringLiteral("VELİ"));

@@ -7,6 +7,7 @@
 #include "schema/demo_restaurant.h"
 #include "stock/urunler_frm.h"
 #include "tests/fixtures/scratch_database.h"
+#include "tests/fixtures/screen_driver.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -26,76 +27,19 @@
 using namespace kavrano;
 using namespace kavrano::stock;
 using db::Engine;
+using test::chooseInCell;
+using test::editCell;
+using test::tap;
+using test::tapCell;
+using test::tapTab;
 
 namespace {
 
 const QString group = QStringLiteral("PİDELER");
 const QString product = QStringLiteral("Kıymalı Pide");
 
-// Answers the next task dialog with its first button and keeps its text.
-void answerNextDialog(QString *content, int tries = 50) {
-    QTimer::singleShot(10, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("TaskDialog") && w->isVisible()) {
-                *content = w->findChild<QLabel *>(QStringLiteral("content"))->text();
-                QTest::mouseClick(w->findChildren<QPushButton *>().constFirst(), Qt::LeftButton);
-                return;
-            }
-        if (tries > 0)
-            answerNextDialog(content, tries - 1);
-    });
-}
-
-void click(QWidget *form, const QString &name) {
-    auto *button = form->findChild<QPushButton *>(name);
-    QVERIFY2(button && button->isEnabled(), qPrintable(name));
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void clickTab(QTabWidget *tabs, int index) {
-    QTabBar *bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    QCOMPARE(tabs->currentIndex(), index);
-}
-
-void typeText(QWidget *widget, const QString &text) {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-void clickCell(QTableView *view, int row, int column) {
-    const QModelIndex at = view->model()->index(row, column);
-    view->scrollTo(at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
-}
-
-// Clicks a cell, opens its editor (F2), replaces what it holds and presses Enter. A click on
-// the current row opens the editor by itself once no double click can follow.
-void editCell(QTableView *view, int row, int column, const QString &text) {
-    clickCell(view, row, column);
-    QTest::keyClick(view, Qt::Key_F2);
-    QLineEdit *editor = nullptr;
-    QTRY_VERIFY((editor = view->viewport()->findChild<QLineEdit *>()) && editor->isVisible());
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    typeText(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the editor closes on Enter through a queued call
-}
-
-// Clicks a cell with a list, opens it and picks `text`; the choice is posted with the row.
-void chooseInCell(QTableView *view, int row, int column, const QString &text) {
-    clickCell(view, row, column);
-    QTest::keyClick(view, Qt::Key_F2);
-    QComboBox *box = nullptr;
-    QTRY_VERIFY((box = view->viewport()->findChild<QComboBox *>()) && box->isVisible());
-    const int at = box->findText(text);
-    QVERIFY2(at >= 0, qPrintable(text));
-    box->setCurrentIndex(at);
-}
-
 void tick(QTableView *view, int row, int column) {
-    clickCell(view, row, column);
+    tapCell(view, row, column);
     QTest::keyClick(view, Qt::Key_Space);
 }
 
@@ -190,7 +134,7 @@ void ProductsScreenTest::setUpFromEmpty() {
     editCell(groups, 0, urunler_frm::GroupGrup, group);
     chooseInCell(groups, 0, urunler_frm::GroupKategori, QStringLiteral("Yiyecek"));
     editCell(groups, 0, urunler_frm::GroupFatura, QStringLiteral("YIYECEK"));
-    click(&form, QStringLiteral("btnKaydet"));
+    tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(groups->model()->rowCount(), 2);
     db::Rows g = db::exec(db, QStringLiteral("SELECT GRUP, CATEGORY, fatura, STOK, xchol FROM "
                                              "Q_Grups"));
@@ -201,7 +145,7 @@ void ProductsScreenTest::setUpFromEmpty() {
     QCOMPARE(g.value(4).toBool(), false);
 
     // Its picture, saved at once; a shared option below it.
-    click(&form, QStringLiteral("btnResimSec"));
+    tap(&form, QStringLiteral("btnResimSec"));
     QCOMPARE(cell(groups, 0, urunler_frm::GroupResim), QStringLiteral("✓"));
     QVERIFY(!form.findChild<QLabel *>(QStringLiteral("resimOnizleme"))->pixmap().isNull());
     QVERIFY(
@@ -210,11 +154,11 @@ void ProductsScreenTest::setUpFromEmpty() {
     QVERIFY(groupOptions->isEnabled());
     editCell(groupOptions, 0, urunler_frm::OrtakOzellik, QStringLiteral("Bol Kaşarlı"));
     editCell(groupOptions, 0, urunler_frm::OrtakFiyat, QStringLiteral("20"));
-    click(&form, QStringLiteral("btnKaydet"));
+    tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(one(db, QStringLiteral("SELECT ADI FROM Q_ITEMS_ORTAK")).toString(), group);
 
     // A product: the group from its list, a VAT rate the department does not have.
-    clickTab(form.tabs(), urunler_frm::UrunlerPage);
+    tapTab(form.tabs(), form.tabs()->tabText(urunler_frm::UrunlerPage));
     QTableView *products = form.productRows()->view(0);
     QCOMPARE(products->model()->rowCount(), 1);
     editCell(products, 0, urunler_frm::UrunAdi, product);
@@ -229,8 +173,8 @@ void ProductsScreenTest::setUpFromEmpty() {
     QCOMPARE(departments->model()->index(departments->currentIndex(), 1).data().toString(),
              QStringLiteral("10"));
     QString message;
-    answerNextDialog(&message);
-    click(&form, QStringLiteral("btnKaydet"));
+    test::answerNextDialog(QStringLiteral("Tamam"), &message);
+    tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(message, QStringLiteral("KDV ORANLARI FARKLI"));
     QVERIFY(form.productRows()->hasPending());
     QCOMPARE(one(db, QStringLiteral("SELECT count(*) FROM Q_ITEMS")).toInt(), 0);
@@ -238,14 +182,14 @@ void ProductsScreenTest::setUpFromEmpty() {
     // A price that is no number is refused naming its column.
     editCell(products, 0, urunler_frm::UrunKdv, QStringLiteral("10"));
     editCell(products, 0, urunler_frm::UrunFiyat2, QStringLiteral("1,2,3"));
-    answerNextDialog(&message);
-    click(&form, QStringLiteral("btnKaydet"));
+    test::answerNextDialog(QStringLiteral("Tamam"), &message);
+    tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(message, QStringLiteral("Fiyat2 sütununa bir sayı yazınız: \"1,2,3\" sayı değil."));
     QCOMPARE(one(db, QStringLiteral("SELECT count(*) FROM Q_ITEMS")).toInt(), 0);
 
     editCell(products, 0, urunler_frm::UrunFiyat2, QStringLiteral("165,5"));
     tick(products, 0, urunler_frm::UrunSecenek);
-    click(&form, QStringLiteral("btnKaydet"));
+    tap(&form, QStringLiteral("btnKaydet"));
     QVERIFY(!form.productRows()->hasPending());
     QCOMPARE(products->model()->rowCount(), 2);
     db::Rows p = db::exec(db, QStringLiteral("SELECT KODU, receno, URUN, SFIYAT, sfiyat2, KDV, "
@@ -268,27 +212,27 @@ void ProductsScreenTest::setUpFromEmpty() {
     QVERIFY(productOptions->isEnabled());
     editCell(productOptions, 0, urunler_frm::DetayMetin, QStringLiteral("Acılı"));
     editCell(productOptions, 0, urunler_frm::DetayFiyat, QStringLiteral("5"));
-    click(&form, QStringLiteral("btnKaydet"));
+    tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(one(db, QStringLiteral("SELECT receno FROM Q_ITEMS_DETAYX")).toString(), code);
 
     // The group's mandatory choice takes the product's code.
-    clickTab(form.tabs(), urunler_frm::MenuPage);
+    tapTab(form.tabs(), form.tabs()->tabText(urunler_frm::MenuPage));
     QTableView *menus = form.menuRows()->view(0);
     chooseInCell(menus, 0, urunler_frm::MenuGrup, group);
     chooseInCell(menus, 0, urunler_frm::MenuAdi, product);
-    click(&form, QStringLiteral("btnKaydet"));
+    tap(&form, QStringLiteral("btnKaydet"));
     QCOMPARE(one(db, QStringLiteral("SELECT KODU FROM Q_Items_D_Urun")).toString(), code);
 
     // A group that still has products stays.
-    clickTab(form.tabs(), urunler_frm::GruplarPage);
-    clickCell(groups, 0, urunler_frm::GroupGrup);
-    answerNextDialog(&message);
-    click(&form, QStringLiteral("gruplar_sil"));
+    tapTab(form.tabs(), form.tabs()->tabText(urunler_frm::GruplarPage));
+    tapCell(groups, 0, urunler_frm::GroupGrup);
+    test::answerNextDialog(QStringLiteral("Tamam"), &message);
+    tap(&form, QStringLiteral("gruplar_sil"));
     QCOMPARE(message, QStringLiteral("\"PİDELER\" grubunda 1 ürün var. Grubu silmeden önce "
                                      "ürünlerini silin ya da başka bir gruba taşıyın."));
     QCOMPARE(groups->model()->rowCount(), 2);
 
-    click(&form, QStringLiteral("btnCikis"));
+    tap(&form, QStringLiteral("btnCikis"));
     QVERIFY(!form.isVisible());
 
     // Order entry sells what was typed here, with its option.
@@ -333,7 +277,7 @@ void ProductsScreenTest::fits() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.size(), size);
     for (int page = 0; page < form.tabs()->count(); ++page) {
-        clickTab(form.tabs(), page);
+        tapTab(form.tabs(), form.tabs()->tabText(page));
         QTest::qWait(20);
         if (engine == Engine::SQLite)
             form.grab().save(QStringLiteral("/tmp/urunler_frm-%1-%2x%3.png")
