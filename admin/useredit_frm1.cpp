@@ -276,11 +276,18 @@ useredit_frm1::useredit_frm1(Session &session, QWidget *parent)
     connect(kaydet_, &QPushButton::clicked, this, &useredit_frm1::KaydetClick);
     connect(sil_, &QPushButton::clicked, this, &useredit_frm1::KayitSilClick);
     connect(cikis_, &QPushButton::clicked, this, &useredit_frm1::CikisClick);
+    // "Çıkış" only clears the editors; a touch screen without a keyboard needs a way out
+    // other than Escape.
+    QPushButton *kapat = touchButton(QStringLiteral("Kapat"), this);
+    kapat->setObjectName(QStringLiteral("btnKapat"));
+    kapat->setAutoDefault(false);
+    connect(kapat, &QPushButton::clicked, this, &useredit_frm1::reject);
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(kaydet_);
     buttons->addWidget(cikis_);
     buttons->addStretch();
     buttons->addWidget(sil_);
+    buttons->addWidget(kapat);
 
     auto *entry = new QHBoxLayout;
     entry->addLayout(fields, 3);

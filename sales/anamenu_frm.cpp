@@ -457,7 +457,9 @@ void anamenu_frm::fillHalls() {
         if (name == session_.hall())
             salonliste_->setCurrentRow(salonliste_->count() - 1);
     }
-    posPanel_->setVisible(halls.size() != 1);
+    // One hall needs no list, unless the terminal has no hall yet (a new terminal, a hall
+    // added since): then it is chosen here.
+    posPanel_->setVisible(halls.size() != 1 || !halls.contains(session_.hall()));
     salonliste_->fit();
 }
 

@@ -4,6 +4,7 @@
 #include "common/turkish_text.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
+#include "common/widgets/screen_keyboard.h"
 #include "common/widgets/task_dialog.h"
 
 #include <QComboBox>
@@ -140,6 +141,8 @@ public:
         }
         }
         Q_UNUSED(option);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            rows_->keyboard()->attach(line);
         open_ = editor;
         return editor;
     }
@@ -211,6 +214,12 @@ EditableRows::EditableRows(QList<Column> columns, QWidget *owner)
             changed->setData(false, EmptyRole);
         pending_ = changed->row();
     });
+}
+
+ScreenKeyboard *EditableRows::keyboard() const {
+    if (!keyboard_)
+        keyboard_ = new ScreenKeyboard(owner_);
+    return keyboard_;
 }
 
 void EditableRows::setChoices(int column, const QStringList &choices) {

@@ -24,6 +24,10 @@ class QTableView;
 class QWidget;
 
 namespace kavrano {
+class ScreenKeyboard;
+}
+
+namespace kavrano {
 
 class PageDelegate;
 class PageProxy;
@@ -55,6 +59,10 @@ public:
 
     // A grid page showing `shown` columns, with its own captions and read-only columns, a
     // filter line above it and a "Sil" button. Gives the page's widget.
+    // The pop-up keyboard that a second tap into a cell's text or figure editor brings up,
+    // so that no cell needs a physical keyboard.
+    ScreenKeyboard *keyboard() const;
+
     QWidget *addPage(const QString &name, const QList<int> &shown,
                      const QHash<int, QString> &captions = {}, const QSet<int> &readOnly = {});
     QTableView *view(int page) const;
@@ -124,6 +132,7 @@ private:
     QWidget *owner_;
     QStandardItemModel *model_;
     QList<Page> pages_;
+    mutable ScreenKeyboard *keyboard_ = nullptr;
     int lastPage_ = 0;
     int pending_ = -1;
     int loading_ = 0;

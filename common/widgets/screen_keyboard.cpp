@@ -28,7 +28,8 @@ ScreenKeyboard::ScreenKeyboard(QWidget *parent) : QFrame(parent, Qt::Popup) {
     setFrameShape(QFrame::Box);
     auto *grid = new QGridLayout(this);
     grid->setSpacing(4);
-    const char *const rows[] = {"1234567890", "qwertyuıopğü", "asdfghjklşi", "zxcvbnmöç.,-"};
+    // Beside the letters, what printer paths and addresses are written with ("/", ":", "_").
+    const char *const rows[] = {"1234567890:_", "qwertyuıopğü", "asdfghjklşi/", "zxcvbnmöç.,-"};
     int r = 0;
     for (const char *row : rows) {
         int c = 0;

@@ -7,6 +7,7 @@
 #include "common/widgets/editable_rows.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/notice.h"
+#include "common/widgets/tab_list.h"
 #include "common/widgets/theme.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"

@@ -110,6 +110,7 @@ private slots:
     void captions();
     void paymentType_data() { test::addEngineRows(); }
     void paymentType();
+    void cellsTakeTheScreenKeyboard();
     void productBringsItsPrice_data() { test::addEngineRows(); }
     void productBringsItsPrice();
     void testSlip_data() { test::addEngineRows(); }
@@ -170,6 +171,30 @@ void ListPagesTest::paymentType() {
                    QStringLiteral("SELECT SIRA FROM Q_odemetipi WHERE odemetipi = 'YEMEK KARTI'"))
             .toInt(),
         2);
+}
+
+// A cell is typed without a physical keyboard: a second tap opens its editor, a tap into the
+// editor brings up the on-screen keyboard, leaving the row posts it.
+void ListPagesTest::cellsTakeTheScreenKeyboard() {
+    Pages pages(Engine::SQLite);
+    SettingsPage *page = pages.open(QStringLiteral("Depolar"));
+    auto *grid = page->findChild<QTableView *>();
+    QVERIFY(grid);
+    const int newLine = grid->model()->rowCount() - 1; // after MUTFAK and BAR
+    tapCell(grid, newLine, 1);
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // a second tap, not a double tap
+    tapCell(grid, newLine, 1);
+    QLineEdit *editor = nullptr;
+    QTRY_VERIFY((editor = test::openCellEditor(grid)) != nullptr);
+    test::typeOnKeyboard(editor, QStringLiteral("FIRIN/2"));
+    QCOMPARE(test::openCellEditor(grid), editor); // the keyboard did not close the editor
+    QCOMPARE(editor->text(), QStringLiteral("FIRIN/2"));
+    tapCell(grid, 0, 1);
+    QTRY_VERIFY(db::scalar(pages.scratch.db(),
+                           QStringLiteral("SELECT count(*) FROM Q_Department WHERE DEPARTMENT = "
+                                          ":d"),
+                           {{QStringLiteral("d"), QStringLiteral("FIRIN/2")}})
+                    .toInt() == 1);
 }
 
 void ListPagesTest::productBringsItsPrice() {

@@ -163,11 +163,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     }
-    // On SQLite until the path runs to its end; then on every engine (test::addEngineRows).
-    void fromEmptyDatabase_data() {
-        test::addEngineColumn();
-        QTest::newRow("SQLite") << Engine::SQLite;
-    }
+    void fromEmptyDatabase_data() { test::addEngineRows(); }
     void fromEmptyDatabase();
 };
 
@@ -220,15 +216,8 @@ void FirstSetupTest::fromEmptyDatabase() {
         }
         picture(keep, QStringLiteral("03-users"), users);
 
-        // The screen is left: "Çıkış" only empties the entry (the system's own meaning),
-        // so the way out is a close button of its own, "Kapat" (btnKapat) as the prompts
-        // name theirs.
-        auto *close = users->findChild<QPushButton *>(QStringLiteral("btnKapat"));
-        if (!close || !close->isVisible())
-            QFAIL("Kullanıcı Tanımlama cannot be closed by touch: its \"Çıkış\" only empties "
-                  "the entry fields and Escape is its only way out, which a kiosk terminal "
-                  "without a keyboard does not have");
-        test::tap(close);
+        // "Çıkış" only empties the entry: the way out by touch is "Kapat".
+        test::tap(users, QStringLiteral("btnKapat"));
     });
     test::typeOnKeypad(&p.login, MaintenanceCode);
     test::tap(&p.login, QStringLiteral("btnGiris"));
@@ -405,16 +394,9 @@ void FirstSetupTest::fromEmptyDatabase() {
     // 8. The hall, a table, the waiter's order, the kitchen, the bill and the payment.
     test::tapTab(pager, QStringLiteral("Detay"));
     auto *halls = test::control<TabList>(&p.main, QStringLiteral("salonliste"));
-    if (p.session.hall() != QLatin1String("SALON")) {
-        if (halls->findItems(QStringLiteral("SALON"), Qt::MatchExactly).isEmpty() ||
-            !halls->isVisible())
-            QFAIL("the main screen does not offer the new hall SALON: its hall list is read "
-                  "only when the cashier logs in (and is hidden when there is one hall), and "
-                  "the terminal's \"Default Pos\" could not name a hall that did not exist yet, "
-                  "so a hall added on \"Ayarlar\" is reached only after the program is started "
-                  "again");
-        test::tapItem(halls, QStringLiteral("SALON"));
-    }
+    // The terminal named no hall when it got its settings: the new hall is offered, and chosen.
+    QVERIFY(halls->isVisible());
+    test::tapItem(halls, QStringLiteral("SALON"));
     QCOMPARE(p.session.hall(), QStringLiteral("SALON"));
     picture(keep, QStringLiteral("15-main-salon"), &p.main);
 
