@@ -340,7 +340,9 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         auto *bar = gauge(3 + i, QString(), qPrintable(QStringLiteral("seller%1").arg(i)));
         sellerBars_ << bar;
     }
-    // The management tools below the gauges, three to a row.
+    // The management tools below the gauges, three to a row, tall enough for a caption of
+    // three lines ("Ürün - Grup Listesi" on a narrow screen).
+    constexpr int ToolHeight = 76;
     auto *tools = new QGridLayout;
     management->addLayout(tools, 6, 0, 1, 2);
     int placed = 0;
@@ -350,7 +352,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     };
     const auto opener = [&](const QString &caption, const char *name, int mode, bool stopTimer,
                             void (MainScreenActions::*open)()) {
-        QPushButton *button = touchButton(caption, syonet_);
+        QPushButton *button = touchButton(caption, syonet_, ToolHeight);
         button->setObjectName(QLatin1String(name));
         connect(button, &QPushButton::clicked, this, [this, mode, stopTimer, open] {
             openWithCheck(mode, stopTimer, [this, open] { (actions().*open)(); });
@@ -366,13 +368,15 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
            &MainScreenActions::openUsers);
     opener(QStringLiteral("Ürün - Grup Listesi"), "AdvGlowButton15", prompt::Accounts, true,
            &MainScreenActions::openProducts);
-    QPushButton *registerSettings = touchButton(QStringLiteral("Yazarkasa Ayarları"), syonet_);
+    QPushButton *registerSettings =
+        touchButton(QStringLiteral("Yazarkasa Ayarları"), syonet_, ToolHeight);
     registerSettings->setObjectName(QStringLiteral("yazarkasa"));
     connect(registerSettings, &QPushButton::clicked, this, [this] {
         guarded([this] { withTimerStopped([this] { actions().openRegisterSettings(); }); });
     });
     place(registerSettings);
-    QPushButton *balances = touchButton(QStringLiteral("Cari Data Güncelle"), syonet_);
+    QPushButton *balances =
+        touchButton(QStringLiteral("Cari Data Güncelle"), syonet_, ToolHeight);
     balances->setObjectName(QStringLiteral("cariguncelle"));
     connect(balances, &QPushButton::clicked, this, [this] {
         guarded([this] { withTimerStopped([this] { actions().updateBalances(); }); });
@@ -459,7 +463,8 @@ void anamenu_frm::fillHalls() {
     }
     // One hall needs no list, unless the terminal has no hall yet (a new terminal, a hall
     // added since): then it is chosen here.
-    posPanel_->setVisible(halls.size() != 1 || !halls.contains(session_.hall()));
+    posPanel_->setVisible(halls.size() > 1 ||
+                          (halls.size() == 1 && !halls.contains(session_.hall())));
     salonliste_->fit();
 }
 
