@@ -211,9 +211,8 @@ void writeTableNote(const QSqlDatabase &db, const QString &hall, const QString &
 }
 
 QList<PlayTimeRate> readPlayTimeRates(const QSqlDatabase &db) {
-    // Q_oyun has no key: its rows come in the order the database keeps them.
-    db::Rows q =
-        db::exec(db, QStringLiteral("SELECT oyun, sure, fiyat, ekfiyat, herbirsure FROM Q_oyun"));
+    db::Rows q = db::exec(db, QStringLiteral("SELECT oyun, sure, fiyat, ekfiyat, herbirsure FROM "
+                                             "Q_oyun ORDER BY oyun_id"));
     QList<PlayTimeRate> rates;
     while (q.next())
         rates << PlayTimeRate{q.value(0).toString(), Decimal::fromVariantOr(q.value(1)),
