@@ -90,16 +90,7 @@ private:
 
     void popUp(QLineEdit *target) {
         target_ = target;
-        adjustSize();
-        QPoint at = target->mapToGlobal(QPoint(0, target->height()));
-        if (const QScreen *screen = target->screen()) {
-            const QRect area = screen->availableGeometry();
-            at.setX(qBound(area.left(), at.x(), area.right() - width()));
-            if (at.y() + height() > area.bottom())
-                at.setY(qMax(area.top(), target->mapToGlobal(QPoint(0, 0)).y() - height()));
-        }
-        move(at);
-        show();
+        popUpUnder(this, target);
     }
 
     Keypad *keys_;

@@ -58,9 +58,6 @@ Decimal figureArgument(const QString &option, const QString &text, Figure figure
     return *value;
 }
 
-namespace {
-
-// One line of standard input, without its line end.
 QString readInputLine() {
     std::string line;
     for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
@@ -69,6 +66,8 @@ QString readInputLine() {
         line.pop_back();
     return QString::fromStdString(line).trimmed();
 }
+
+namespace {
 
 // A code on the command line shows in every process list: "-" takes it from standard input
 // (one line per code, in the order of the options), and a code not given is taken from the

@@ -60,6 +60,9 @@ struct VerbArguments {
 // usage error. Codes stay out of the process list: "--auth -" and "--waiter -" read the code
 // from a line of standard input, and when the option is not given at all, KAVRANO_AUTH or
 // KAVRANO_WAITER gives it.
+// One line of standard input (a code), without its line end and surrounding blanks.
+QString readInputLine();
+
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known);
 
 // A figure argument: not a number is a UsageError naming `option`; 0 or below is one too where

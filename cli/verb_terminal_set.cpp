@@ -2,22 +2,10 @@
 #include "cli/cli_context.h"
 
 #include <QJsonObject>
-#include <cstdio>
-#include <string>
 
 namespace kavrano::cli {
 
 namespace {
-
-// One line of standard input, without its line end.
-QString inputLine() {
-    std::string line;
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
-        line += char(c);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line).trimmed();
-}
 
 bool flagValue(const QString &key, const QString &text) {
     const QString value = text.trimmed().toLower();
@@ -81,7 +69,7 @@ int runTerminalSet(Context &context, const QStringList &arguments) {
                 throw UsageError{QStringLiteral("%1 is a code: give %1=- and the code on a line "
                                                 "of standard input")
                                      .arg(key)};
-            value = inputLine();
+            value = readInputLine();
             if (value.isEmpty())
                 throw UsageError{QStringLiteral("%1=-: no code on standard input").arg(key)};
         }

@@ -1,9 +1,6 @@
 #include "admin/users.h"
 #include "cli/cli_context.h"
 
-#include <cstdio>
-#include <string>
-
 namespace kavrano::cli {
 
 namespace {
@@ -13,10 +10,7 @@ namespace {
 QString newUserCode() {
     if (qEnvironmentVariableIsSet("KAVRANO_CODE"))
         return qEnvironmentVariable("KAVRANO_CODE").trimmed();
-    std::string line;
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
-        line += char(c);
-    return QString::fromStdString(line).trimmed();
+    return readInputLine();
 }
 
 } // namespace

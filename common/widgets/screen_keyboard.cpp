@@ -83,18 +83,22 @@ bool ScreenKeyboard::eventFilter(QObject *watched, QEvent *event) {
     return QFrame::eventFilter(watched, event);
 }
 
-void ScreenKeyboard::popUp(QLineEdit *target) {
-    target_ = target;
-    adjustSize();
+void popUpUnder(QWidget *popup, const QWidget *target) {
+    popup->adjustSize();
     QPoint at = target->mapToGlobal(QPoint(0, target->height()));
     if (const QScreen *screen = target->screen()) {
         const QRect area = screen->availableGeometry();
-        at.setX(qBound(area.left(), at.x(), area.right() - width()));
-        if (at.y() + height() > area.bottom())
-            at.setY(qMax(area.top(), target->mapToGlobal(QPoint(0, 0)).y() - height()));
+        at.setX(qBound(area.left(), at.x(), area.right() - popup->width()));
+        if (at.y() + popup->height() > area.bottom())
+            at.setY(qMax(area.top(), target->mapToGlobal(QPoint(0, 0)).y() - popup->height()));
     }
-    move(at);
-    show();
+    popup->move(at);
+    popup->show();
+}
+
+void ScreenKeyboard::popUp(QLineEdit *target) {
+    target_ = target;
+    popUpUnder(this, target);
 }
 
 QPushButton *ScreenKeyboard::key(const QString &caption) const {

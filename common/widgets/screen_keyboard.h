@@ -11,6 +11,10 @@ class QPushButton;
 
 namespace kavrano {
 
+// Shows a pop-up just under `target`, or above it where the screen ends below, inside the
+// screen's width: where the keyboards of a field come up.
+void popUpUnder(QWidget *popup, const QWidget *target);
+
 class ScreenKeyboard : public QFrame {
     Q_OBJECT
 public:
