@@ -390,13 +390,12 @@ Outcome<HallRecord> saveHall(const QSqlDatabase &db, const HallRecord &record,
                     refusal(QStringLiteral("Açık Masası Olan Pos'un Adı Değiştirilemez")));
             const db::Binds rename{{QStringLiteral("new"), name},
                                    {QStringLiteral("old"), storedName}};
-            for (const char *table : {"Q_master_table", "Q_Admin_Details", "Q_Admin_Second"})
-                db::exec(db,
-                         QStringLiteral("UPDATE %1 SET hall_name = :new WHERE hall_name = :old")
-                             .arg(QLatin1String(table)),
-                         rename);
-            db::exec(db, QStringLiteral("UPDATE Q_admin_c SET dpos = :new WHERE dpos = :old"),
-                     rename);
+            for (const char *statement :
+                 {"UPDATE Q_master_table SET hall_name = :new WHERE hall_name = :old",
+                  "UPDATE Q_Admin_Details SET hall_name = :new WHERE hall_name = :old",
+                  "UPDATE Q_Admin_Second SET hall_name = :new WHERE hall_name = :old",
+                  "UPDATE Q_admin_c SET dpos = :new WHERE dpos = :old"})
+                db::exec(db, QString::fromLatin1(statement), rename);
         }
         QStringList sets;
         for (const HallSetting *s : plainSettings())
@@ -446,10 +445,10 @@ std::optional<Refusal> deleteHall(const QSqlDatabase &db, qint64 key) {
                                    {{QStringLiteral("h"), hall}, {QStringLiteral("k"), key}})
                             .toInt() > 0;
     if (!shared)
-        for (const char *table : {"Q_master_table", "Q_Admin_Details", "Q_Admin_Second"})
-            db::exec(
-                db, QStringLiteral("DELETE FROM %1 WHERE hall_name = :h").arg(QLatin1String(table)),
-                {{QStringLiteral("h"), hall}});
+        for (const char *statement : {"DELETE FROM Q_master_table WHERE hall_name = :h",
+                                      "DELETE FROM Q_Admin_Details WHERE hall_name = :h",
+                                      "DELETE FROM Q_Admin_Second WHERE hall_name = :h"})
+            db::exec(db, QString::fromLatin1(statement), {{QStringLiteral("h"), hall}});
     db::exec(db, QStringLiteral("DELETE FROM Q_Admin WHERE hall_id = :k"),
              {{QStringLiteral("k"), key}});
     tx.commit();

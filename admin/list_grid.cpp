@@ -8,10 +8,10 @@ namespace kavrano::admin {
 
 namespace {
 
-QList<EditableRows::Column> gridColumns(const ListSpec &spec) {
+QList<EditableRows::Column> gridColumns(const ListDefinition &definition) {
     using G = EditableRows::Column;
     QList<G> columns;
-    for (const ListColumn &c : spec.columns) {
+    for (const ListColumn &c : definition.columns) {
         G g{c.caption, G::Text, c.width, c.readOnly, {}};
         switch (c.kind) {
         case ListColumn::Key:
@@ -41,14 +41,14 @@ QList<EditableRows::Column> gridColumns(const ListSpec &spec) {
 } // namespace
 
 ListGrid::ListGrid(Session &session, ListId list, const QString &name, QWidget *owner)
-    : QObject(owner), session_(session), spec_(listSpec(list)),
-      rows_(new EditableRows(gridColumns(spec_), owner)) {
-    rows_->setNewRowLine(spec_.canInsert);
+    : QObject(owner), session_(session), definition_(listDefinition(list)),
+      rows_(new EditableRows(gridColumns(definition_), owner)) {
+    rows_->setNewRowLine(definition_.canInsert);
     QList<int> shown;
-    for (int c = 0; c < spec_.columns.size(); ++c)
+    for (int c = 0; c < definition_.columns.size(); ++c)
         shown << c;
     page_ = rows_->addPage(name, shown);
-    rows_->deleteButton(0)->setVisible(spec_.canDelete);
+    rows_->deleteButton(0)->setVisible(definition_.canDelete);
     rows_->post = [this](int row) { return post(row); };
     rows_->remove = [this](int row) { return remove(row); };
     connect(rows_->model(), &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
@@ -61,10 +61,10 @@ void ListGrid::reload() {
     const int current = rows_->currentRow();
     const qint64 currentKey = current >= 0 ? rows_->key(current) : 0;
     const QSqlDatabase db = session_.db();
-    for (int c = 0; c < spec_.columns.size(); ++c)
-        if (spec_.columns.at(c).kind == ListColumn::Choice)
-            rows_->setChoices(c, listChoices(db, spec_.columns.at(c).choices));
-    const QList<ListRow> stored = readList(db, spec_.id);
+    for (int c = 0; c < definition_.columns.size(); ++c)
+        if (definition_.columns.at(c).kind == ListColumn::Choice)
+            rows_->setChoices(c, listChoices(db, definition_.columns.at(c).choices));
+    const QList<ListRow> stored = readList(db, definition_.id);
     ++filling_;
     rows_->clear();
     int select = -1;
@@ -89,8 +89,8 @@ void ListGrid::discard() {
 ListRow ListGrid::rowAt(int row) const {
     ListRow values;
     values.key = rows_->key(row);
-    for (int c = 0; c < spec_.columns.size(); ++c) {
-        switch (spec_.columns.at(c).kind) {
+    for (int c = 0; c < definition_.columns.size(); ++c) {
+        switch (definition_.columns.at(c).kind) {
         case ListColumn::Flag: {
             const std::optional<bool> ticked = rows_->check(row, c);
             values.cells << (ticked ? QVariant(*ticked) : QVariant());
@@ -109,9 +109,9 @@ ListRow ListGrid::rowAt(int row) const {
 void ListGrid::fill(int row, const ListRow &values) {
     ++filling_;
     rows_->setKey(row, values.key);
-    for (int c = 0; c < spec_.columns.size(); ++c) {
+    for (int c = 0; c < definition_.columns.size(); ++c) {
         const QVariant cell = values.cells.value(c);
-        switch (spec_.columns.at(c).kind) {
+        switch (definition_.columns.at(c).kind) {
         case ListColumn::Flag:
             rows_->setCheck(row, c,
                             cell.isValid() ? std::optional<bool>(cell.toBool()) : std::nullopt);
@@ -127,7 +127,7 @@ void ListGrid::fill(int row, const ListRow &values) {
 }
 
 std::optional<Refusal> ListGrid::post(int row) {
-    const Outcome<ListRow> saved = saveListRow(session_.db(), spec_.id, rowAt(row));
+    const Outcome<ListRow> saved = saveListRow(session_.db(), definition_.id, rowAt(row));
     if (!saved.ok())
         return saved.refusal;
     fill(row, *saved.value);
@@ -136,7 +136,7 @@ std::optional<Refusal> ListGrid::post(int row) {
 }
 
 std::optional<Refusal> ListGrid::remove(int row) {
-    if (std::optional<Refusal> refused = deleteListRow(session_.db(), spec_.id, rows_->key(row)))
+    if (std::optional<Refusal> refused = deleteListRow(session_.db(), definition_.id, rows_->key(row)))
         return refused;
     emit saved();
     return std::nullopt;

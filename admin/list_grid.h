@@ -16,7 +16,7 @@ public:
     // `name` is the grid page's objectName (its grid "<name>_grid", its "Sil" "<name>_sil").
     ListGrid(Session &session, ListId list, const QString &name, QWidget *owner);
 
-    const ListSpec &spec() const { return spec_; }
+    const ListDefinition &definition() const { return definition_; }
     EditableRows *rows() const { return rows_; }
     QWidget *page() const { return page_; }
 
@@ -39,7 +39,7 @@ private:
     std::optional<Refusal> remove(int row);
 
     Session &session_;
-    const ListSpec &spec_;
+    const ListDefinition &definition_;
     EditableRows *rows_;
     QWidget *page_;
     int filling_ = 0;

@@ -52,7 +52,7 @@ public:
 protected:
     ListGrid *addGrid(ListId list, const QString &name) {
         auto *grid = new ListGrid(session_, list, name, this);
-        if (grid->spec().feedsPickLists)
+        if (grid->definition().feedsPickLists)
             // After the post has run to its end: the reload clears the rows being posted.
             connect(grid, &ListGrid::saved, this, &SettingsPage::listsChanged,
                     Qt::QueuedConnection);
@@ -146,10 +146,10 @@ private:
                 this);
             return;
         }
-        const ListSpec &spec = grid_->spec();
-        const QString hall = rows->text(row, spec.column("hall_name"));
-        const QString department = rows->text(row, spec.column("DEPARTMENT"));
-        const QString path = rows->text(row, spec.column("PRNT_PATH"));
+        const ListDefinition &definition = grid_->definition();
+        const QString hall = rows->text(row, definition.column("hall_name"));
+        const QString department = rows->text(row, definition.column("DEPARTMENT"));
+        const QString path = rows->text(row, definition.column("PRNT_PATH"));
         const QString programDir = session_.programDir();
         PrintResult result;
         runInBackground(session_.db(), QStringLiteral("Yazıcı testi: %1").arg(path), this,
@@ -169,8 +169,8 @@ public:
                          QStringLiteral("indirimsiz_urunler"), ListId::UndiscountedProducts,
                          parent),
           constant_(new QLineEdit(this)), keyboard_(new ScreenKeyboard(this)) {
-        const int name = grid_->spec().column("ADI");
-        const int price = grid_->spec().column("SFIYAT");
+        const int name = grid_->definition().column("ADI");
+        const int price = grid_->definition().column("SFIYAT");
         // A product chosen brings its sales price along.
         connect(grid_, &ListGrid::cellEdited, this, [this, name, price](int row, int column) {
             if (column != name)

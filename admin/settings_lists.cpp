@@ -39,8 +39,8 @@ ListColumn of(const char *name, const QString &caption, C::Kind kind, bool requi
     return {.name = name, .caption = caption, .kind = kind, .required = required};
 }
 
-QList<ListSpec> describeLists() {
-    QList<ListSpec> lists;
+QList<ListDefinition> describeLists() {
+    QList<ListDefinition> lists;
     lists.append(
         {.id = ListId::Menus,
          .table = "Q_Admin_Second",
@@ -83,9 +83,9 @@ QList<ListSpec> describeLists() {
                   .duplicateText = QStringLiteral("Bu ödeme tipi zaten tanımlı: %1"),
                   // Closed bills, cash and account rows name their payment type: renamed or gone,
                   // the reports would no longer add them up under it.
-                  .usedBy = {{"Q_adisyon", "islem"},
-                             {"Q_kasa_detay", "Q_odemetipi"},
-                             {"Q_Customer_details", "Q_odemetipi"}},
+                  .usedBy = {"SELECT 1 FROM Q_adisyon WHERE islem = :n LIMIT 1",
+                             "SELECT 1 FROM Q_kasa_detay WHERE Q_odemetipi = :n LIMIT 1",
+                             "SELECT 1 FROM Q_Customer_details WHERE Q_odemetipi = :n LIMIT 1"},
                   .inUseDeleteText = QStringLiteral(
                       "Bu ödeme tipi kayıtlı hareketlerde kullanılıyor, silinemez: %1"),
                   .inUseRenameText = QStringLiteral(
@@ -102,7 +102,8 @@ QList<ListSpec> describeLists() {
          .duplicateText = QStringLiteral("Bu departman zaten tanımlı: %1"),
          // Menus and printer routes name the department: renamed or gone, its tickets
          // would no longer find their printer.
-         .usedBy = {{"Q_Admin_Second", "DEPARTMENT"}, {"Q_Admin_Details", "DEPARTMENT"}},
+         .usedBy = {"SELECT 1 FROM Q_Admin_Second WHERE DEPARTMENT = :n LIMIT 1",
+                    "SELECT 1 FROM Q_Admin_Details WHERE DEPARTMENT = :n LIMIT 1"},
          .inUseDeleteText = QStringLiteral(
              "Bu departman menülerde veya sipariş yazıcılarında kullanılıyor, silinemez: %1"),
          .inUseRenameText =
@@ -174,33 +175,33 @@ QString id(const char *name) {
     return db::identifier(QLatin1String(name));
 }
 
-db::Binds conditionBinds(const ListSpec &spec) {
-    if (!spec.condition)
+db::Binds conditionBinds(const ListDefinition &definition) {
+    if (!definition.condition)
         return {};
     return {{QStringLiteral("on"), true}};
 }
 
 // The columns a read gives after the key, in the list's order.
-QStringList readColumns(const ListSpec &spec) {
-    QStringList columns{id(spec.key)};
-    for (const ListColumn &c : spec.columns)
+QStringList readColumns(const ListDefinition &definition) {
+    QStringList columns{id(definition.key)};
+    for (const ListColumn &c : definition.columns)
         if (c.kind != C::Key)
             columns << id(c.name);
     return columns;
 }
 
-QString selectSql(const ListSpec &spec, bool oneRow) {
+QString selectSql(const ListDefinition &definition, bool oneRow) {
     QStringList where;
-    if (spec.condition)
-        where << QLatin1String(spec.condition);
+    if (definition.condition)
+        where << QLatin1String(definition.condition);
     if (oneRow)
-        where << QStringLiteral("%1 = :key").arg(id(spec.key));
+        where << QStringLiteral("%1 = :key").arg(id(definition.key));
     QString sql = QStringLiteral("SELECT %1 FROM %2")
-                      .arg(readColumns(spec).join(QStringLiteral(", ")), id(spec.table));
+                      .arg(readColumns(definition).join(QStringLiteral(", ")), id(definition.table));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!oneRow)
-        sql += QStringLiteral(" ORDER BY ") + QLatin1String(spec.order);
+        sql += QStringLiteral(" ORDER BY ") + QLatin1String(definition.order);
     return sql;
 }
 
@@ -209,11 +210,11 @@ QString figureText(const QVariant &value) {
     return figure ? figure->plainText(QLocale()) : QString();
 }
 
-ListRow rowOf(const ListSpec &spec, const db::Rows &q) {
+ListRow rowOf(const ListDefinition &definition, const db::Rows &q) {
     ListRow row;
     row.key = q.value(0).toLongLong();
     int at = 1;
-    for (const ListColumn &c : spec.columns) {
+    for (const ListColumn &c : definition.columns) {
         if (c.kind == C::Key) {
             row.cells << QString::number(row.key);
             continue;
@@ -263,10 +264,10 @@ struct Written {
     std::optional<Refusal> refusal;
 };
 
-Written writtenValues(const ListSpec &spec, const ListRow &row) {
+Written writtenValues(const ListDefinition &definition, const ListRow &row) {
     Written out;
-    for (int i = 0; i < spec.columns.size(); ++i) {
-        const ListColumn &c = spec.columns.at(i);
+    for (int i = 0; i < definition.columns.size(); ++i) {
+        const ListColumn &c = definition.columns.at(i);
         if (c.kind == C::Key || c.readOnly)
             continue;
         const QVariant cell = row.cells.value(i);
@@ -339,23 +340,20 @@ QString nameKey(const QString &name) {
     return turkishFold(name.trimmed()).replace(QChar(u'ı'), QLatin1Char('i'));
 }
 
-bool inUse(const QSqlDatabase &db, const ListSpec &spec, const QString &name) {
-    for (const auto &[table, column] : spec.usedBy)
-        if (db::scalar(
-                db,
-                QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :n LIMIT 1").arg(id(table), id(column)),
-                {{QStringLiteral("n"), name}})
+bool inUse(const QSqlDatabase &db, const ListDefinition &definition, const QString &name) {
+    for (const char *statement : definition.usedBy)
+        if (db::scalar(db, QString::fromLatin1(statement), {{QStringLiteral("n"), name}})
                 .isValid())
             return true;
     return false;
 }
 
 // The stored value of the unique column of a saved row, locked for the action.
-std::optional<QString> storedName(const QSqlDatabase &db, const ListSpec &spec, qint64 key) {
+std::optional<QString> storedName(const QSqlDatabase &db, const ListDefinition &definition, qint64 key) {
     const QVariant name = db::scalar(
         db,
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :key")
-                .arg(id(spec.columns.at(spec.uniqueColumn).name), id(spec.table), id(spec.key)) +
+                .arg(id(definition.columns.at(definition.uniqueColumn).name), id(definition.table), id(definition.key)) +
             db::lockClause(db),
         {{QStringLiteral("key"), key}});
     if (!name.isValid())
@@ -418,72 +416,72 @@ bool isChoice(const QSqlDatabase &db, Choices source, const QString &value) {
 }
 
 // Checks against the other rows and tables, inside the saving transaction.
-std::optional<Refusal> checkAgainstRows(const QSqlDatabase &db, const ListSpec &spec,
+std::optional<Refusal> checkAgainstRows(const QSqlDatabase &db, const ListDefinition &definition,
                                         const ListRow &row, const Written &written) {
-    for (int i = 0; i < spec.columns.size(); ++i) {
-        const ListColumn &c = spec.columns.at(i);
+    for (int i = 0; i < definition.columns.size(); ++i) {
+        const ListColumn &c = definition.columns.at(i);
         if (c.kind != C::Choice || c.readOnly)
             continue;
         const QString value = writtenText(written, i);
         if (!value.isEmpty() && !isChoice(db, c.choices, value))
             return refusal(unknownChoice(c.choices, value));
     }
-    if (spec.id == ListId::PrinterRoutes)
-        if (auto bad = checkPrinterPath(writtenText(written, spec.column("PRNT_PATH"))))
+    if (definition.id == ListId::PrinterRoutes)
+        if (auto bad = checkPrinterPath(writtenText(written, definition.column("PRNT_PATH"))))
             return bad;
-    if (spec.uniqueColumn < 0)
+    if (definition.uniqueColumn < 0)
         return std::nullopt;
-    const QString name = writtenText(written, spec.uniqueColumn);
-    const char *column = spec.columns.at(spec.uniqueColumn).name;
-    if (row.key != 0 && !spec.usedBy.isEmpty()) {
-        const std::optional<QString> before = storedName(db, spec, row.key);
-        if (before && *before != name && inUse(db, spec, *before))
-            return refusal(spec.inUseRenameText.arg(*before));
+    const QString name = writtenText(written, definition.uniqueColumn);
+    const char *column = definition.columns.at(definition.uniqueColumn).name;
+    if (row.key != 0 && !definition.usedBy.isEmpty()) {
+        const std::optional<QString> before = storedName(db, definition, row.key);
+        if (before && *before != name && inUse(db, definition, *before))
+            return refusal(definition.inUseRenameText.arg(*before));
     }
     db::Rows others = db::exec(
-        db, QStringLiteral("SELECT %1, %2 FROM %3").arg(id(spec.key), id(column), id(spec.table)));
+        db, QStringLiteral("SELECT %1, %2 FROM %3").arg(id(definition.key), id(column), id(definition.table)));
     const QString folded = nameKey(name);
     while (others.next())
         if (others.value(0).toLongLong() != row.key &&
             nameKey(others.value(1).toString()) == folded)
-            return refusal(spec.duplicateText.arg(name));
+            return refusal(definition.duplicateText.arg(name));
     return std::nullopt;
 }
 
 } // namespace
 
-int ListSpec::column(const char *name) const {
+int ListDefinition::column(const char *name) const {
     for (int i = 0; i < columns.size(); ++i)
         if (qstrcmp(columns.at(i).name, name) == 0)
             return i;
     return -1;
 }
 
-const ListSpec &listSpec(ListId list) {
-    static const QList<ListSpec> lists = describeLists();
-    for (const ListSpec &spec : lists)
-        if (spec.id == list)
-            return spec;
+const ListDefinition &listDefinition(ListId list) {
+    static const QList<ListDefinition> lists = describeLists();
+    for (const ListDefinition &definition : lists)
+        if (definition.id == list)
+            return definition;
     throw std::logic_error("unknown settings list");
 }
 
 QList<ListRow> readList(const QSqlDatabase &db, ListId list) {
-    const ListSpec &spec = listSpec(list);
-    db::Rows q = db::exec(db, selectSql(spec, false), conditionBinds(spec));
+    const ListDefinition &definition = listDefinition(list);
+    db::Rows q = db::exec(db, selectSql(definition, false), conditionBinds(definition));
     QList<ListRow> rows;
     while (q.next())
-        rows << rowOf(spec, q);
+        rows << rowOf(definition, q);
     return rows;
 }
 
 std::optional<ListRow> readListRow(const QSqlDatabase &db, ListId list, qint64 key) {
-    const ListSpec &spec = listSpec(list);
-    db::Binds binds = conditionBinds(spec);
+    const ListDefinition &definition = listDefinition(list);
+    db::Binds binds = conditionBinds(definition);
     binds.insert(QStringLiteral("key"), key);
-    db::Rows q = db::exec(db, selectSql(spec, true), binds);
+    db::Rows q = db::exec(db, selectSql(definition, true), binds);
     if (!q.next())
         return std::nullopt;
-    return rowOf(spec, q);
+    return rowOf(definition, q);
 }
 
 QStringList listChoices(const QSqlDatabase &db, Choices source) {
@@ -507,34 +505,34 @@ QStringList listChoices(const QSqlDatabase &db, Choices source) {
 }
 
 Outcome<ListRow> saveListRow(const QSqlDatabase &db, ListId list, const ListRow &row) {
-    const ListSpec &spec = listSpec(list);
-    if (row.key == 0 && !spec.canInsert)
+    const ListDefinition &definition = listDefinition(list);
+    if (row.key == 0 && !definition.canInsert)
         return Outcome<ListRow>::refused(refusal(texts::noInsert()));
-    const Written written = writtenValues(spec, row);
+    const Written written = writtenValues(definition, row);
     if (written.refusal)
         return Outcome<ListRow>::refused(*written.refusal);
 
     db::Transaction tx(db);
     // A name no two rows may share is checked with the list taken, so that two terminals
     // saving one name at once cannot both pass.
-    if (spec.uniqueColumn >= 0)
-        db::lockTable(db, QString::fromLatin1(spec.table));
-    if (auto refused = checkAgainstRows(db, spec, row, written))
+    if (definition.uniqueColumn >= 0)
+        db::lockTable(db, QString::fromLatin1(definition.table));
+    if (auto refused = checkAgainstRows(db, definition, row, written))
         return Outcome<ListRow>::refused(*refused);
     qint64 key = row.key;
     QStringList columns;
     QStringList placeholders;
     for (auto it = written.binds.constBegin(); it != written.binds.constEnd(); ++it) {
         const int index = it.key().mid(1).toInt();
-        columns << id(spec.columns.at(index).name);
+        columns << id(definition.columns.at(index).name);
         placeholders << QLatin1Char(':') + it.key();
     }
     if (key == 0) {
         key = db::insertReturningKey(db,
                                      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(id(spec.table), columns.join(QStringLiteral(", ")),
+                                         .arg(id(definition.table), columns.join(QStringLiteral(", ")),
                                               placeholders.join(QStringLiteral(", "))),
-                                     QLatin1String(spec.key), written.binds);
+                                     QLatin1String(definition.key), written.binds);
     } else if (!columns.isEmpty()) {
         QStringList sets;
         for (int i = 0; i < columns.size(); ++i)
@@ -543,26 +541,26 @@ Outcome<ListRow> saveListRow(const QSqlDatabase &db, ListId list, const ListRow 
         binds.insert(QStringLiteral("key"), key);
         db::exec(db,
                  QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key")
-                     .arg(id(spec.table), sets.join(QStringLiteral(", ")), id(spec.key)),
+                     .arg(id(definition.table), sets.join(QStringLiteral(", ")), id(definition.key)),
                  binds);
     }
     std::optional<ListRow> stored = readListRow(db, list, key);
     if (!stored)
-        throw db::Error(QStringLiteral("%1 %2 not found").arg(QLatin1String(spec.table)).arg(key));
+        throw db::Error(QStringLiteral("%1 %2 not found").arg(QLatin1String(definition.table)).arg(key));
     tx.commit();
     return Outcome<ListRow>::done(*stored);
 }
 
 std::optional<Refusal> deleteListRow(const QSqlDatabase &db, ListId list, qint64 key) {
-    const ListSpec &spec = listSpec(list);
-    if (!spec.canDelete)
+    const ListDefinition &definition = listDefinition(list);
+    if (!definition.canDelete)
         return refusal(texts::noDelete());
     db::Transaction tx(db);
-    if (!spec.usedBy.isEmpty())
-        if (const std::optional<QString> name = storedName(db, spec, key);
-            name && inUse(db, spec, *name))
-            return refusal(spec.inUseDeleteText.arg(*name));
-    db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(id(spec.table), id(spec.key)),
+    if (!definition.usedBy.isEmpty())
+        if (const std::optional<QString> name = storedName(db, definition, key);
+            name && inUse(db, definition, *name))
+            return refusal(definition.inUseDeleteText.arg(*name));
+    db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(id(definition.table), id(definition.key)),
              {{QStringLiteral("key"), key}});
     tx.commit();
     return std::nullopt;

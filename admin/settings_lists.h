@@ -52,7 +52,7 @@ struct ListColumn {
     Choices choices = Choices::None;
 };
 
-struct ListSpec {
+struct ListDefinition {
     ListId id{};
     const char *table = nullptr;
     const char *key = nullptr;
@@ -64,10 +64,10 @@ struct ListSpec {
     // The column whose value no two rows may share (names that are keys elsewhere), -1 none.
     int uniqueColumn = -1;
     QString duplicateText{}; // "%1": the name
-    // Rows of other tables that name a row by its unique column: while any does, the row
-    // is neither deleted nor renamed.
-    QList<std::pair<const char *, const char *>> usedBy{}; // table, column
-    QString inUseDeleteText{};                             // "%1": the name
+    // Statements that find a row of another table naming a row by its unique column (:n):
+    // while any does, the row is neither deleted nor renamed.
+    QList<const char *> usedBy{};
+    QString inUseDeleteText{}; // "%1": the name
     QString inUseRenameText{};
     // A save changes a pick-list of another page.
     bool feedsPickLists = false;
@@ -75,7 +75,7 @@ struct ListSpec {
     int column(const char *name) const; // index in `columns`, -1 when none
 };
 
-const ListSpec &listSpec(ListId id);
+const ListDefinition &listDefinition(ListId id);
 
 // One row as the pages carry it: per column of the list, QString for keys, texts, choices
 // and numbers (in the locale's form, as typed), bool or an invalid value (never set) for

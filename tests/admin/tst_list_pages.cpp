@@ -3,6 +3,7 @@
 #include "admin/settings_lists.h"
 #include "common/widgets/notice.h"
 #include "common/widgets/theme.h"
+#include "tests/admin/halls_and_departments.h"
 #include "tests/fixtures/scratch_database.h"
 #include "tests/fixtures/screen_driver.h"
 
@@ -27,12 +28,7 @@ using test::tapCell;
 namespace {
 
 void seed(const QSqlDatabase &db) {
-    for (const char *hall : {"SALON", "BAHÇE"})
-        db::insertRow(db, QStringLiteral("Q_Admin"),
-                      {{QStringLiteral("hall_name"), QString::fromUtf8(hall)}});
-    for (const char *department : {"MUTFAK", "BAR"})
-        db::insertRow(db, QStringLiteral("Q_Department"),
-                      {{QStringLiteral("DEPARTMENT"), QString::fromUtf8(department)}});
+    test::addHallsAndDepartments(db);
     db::insertRow(
         db, QStringLiteral("Q_odemetipi"),
         {{QStringLiteral("odemetipi"), QStringLiteral("NAKIT")}, {QStringLiteral("SIRA"), 1}});
@@ -46,7 +42,7 @@ void seed(const QSqlDatabase &db) {
 struct Pages {
     explicit Pages(Engine engine) : scratch(engine), session(scratch.db(), QStringLiteral("TERM")) {
         seed(scratch.db());
-        window.resize(1024, 768);
+        window.setGeometry(QRect(QPoint(0, 0), QSize(1024, 768)));
         auto *layout = new QVBoxLayout(&window);
         tabs = new QTabWidget(&window);
         layout->addWidget(tabs);
@@ -283,7 +279,7 @@ void ListPagesTest::fitsTheWindow_data() {
 void ListPagesTest::fitsTheWindow() {
     QFETCH(QSize, size);
     Pages pages(Engine::SQLite);
-    pages.window.resize(size);
+    pages.window.setGeometry(QRect(QPoint(0, 0), size));
     for (int i = 0; i < pages.tabs->count(); ++i) {
         pages.open(pages.tabs->tabText(i));
         for (QTabWidget *inner : pages.tabs->widget(i)->findChildren<QTabWidget *>())

@@ -2,6 +2,7 @@
 // ports, and "kavranoctl printer-route".
 #include "admin/printer_routes.h"
 #include "admin/settings_lists.h"
+#include "tests/admin/halls_and_departments.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QFile>
@@ -22,12 +23,7 @@ namespace {
 const QDateTime Moment(QDate(2024, 5, 17), QTime(21, 5, 9));
 
 void seed(const QSqlDatabase &db) {
-    for (const char *hall : {"SALON", "BAHÇE"})
-        db::insertRow(db, QStringLiteral("Q_Admin"),
-                      {{QStringLiteral("hall_name"), QString::fromUtf8(hall)}});
-    for (const char *department : {"MUTFAK", "BAR"})
-        db::insertRow(db, QStringLiteral("Q_Department"),
-                      {{QStringLiteral("DEPARTMENT"), QString::fromUtf8(department)}});
+    test::addHallsAndDepartments(db);
 }
 
 struct Route {

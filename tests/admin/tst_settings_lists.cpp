@@ -2,6 +2,7 @@
 // logic, and the checks that refuse a row.
 #include "admin/settings_lists.h"
 #include "schema/schema_builder.h"
+#include "tests/admin/halls_and_departments.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QTest>
@@ -17,12 +18,7 @@ namespace {
 // A site with two halls, two departments, a sold and a stock group, three products and
 // payment types of which NAKIT has been used.
 void seed(const QSqlDatabase &db) {
-    for (const char *hall : {"SALON", "BAHÇE"})
-        db::insertRow(db, QStringLiteral("Q_Admin"),
-                      {{QStringLiteral("hall_name"), QString::fromUtf8(hall)}});
-    for (const char *department : {"MUTFAK", "BAR"})
-        db::insertRow(db, QStringLiteral("Q_Department"),
-                      {{QStringLiteral("DEPARTMENT"), QString::fromUtf8(department)}});
+    test::addHallsAndDepartments(db);
     db::insertRow(
         db, QStringLiteral("Q_Grups"),
         {{QStringLiteral("GRUP"), QStringLiteral("ANA YEMEK")}, {QStringLiteral("STOK"), false}});
@@ -81,9 +77,9 @@ QString shown(const QVariantList &cells) {
 
 // The cells as read back: the key column shows the row's key.
 QVariantList withKey(ListId list, QVariantList cells, qint64 key) {
-    const ListSpec &spec = listSpec(list);
-    for (int c = 0; c < spec.columns.size(); ++c)
-        if (spec.columns.at(c).kind == ListColumn::Key)
+    const ListDefinition &definition = listDefinition(list);
+    for (int c = 0; c < definition.columns.size(); ++c)
+        if (definition.columns.at(c).kind == ListColumn::Key)
             cells[c] = QString::number(key);
     return cells;
 }

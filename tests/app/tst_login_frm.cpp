@@ -222,11 +222,10 @@ void LoginFrmTest::firstSetup() {
     QVERIFY(frm.isVisible());
     QVERIFY(entry->text().isEmpty());
 
-    db::exec(scratch.db(),
-             QStringLiteral("INSERT INTO Q_userkontrol (username, pwd, bolum) VALUES (:n, :p, :b)"),
-             {{"n", QStringLiteral("Kasiyer Ayşe")},
-              {"p", hashCode(QStringLiteral("1111"))},
-              {"b", QStringLiteral("Kasiyer")}});
+    db::insertRow(scratch.db(), QStringLiteral("Q_userkontrol"),
+                  {{"username", QStringLiteral("Kasiyer Ayşe")},
+                   {"pwd", hashCode(QStringLiteral("1111"))},
+                   {"bolum", QStringLiteral("Kasiyer")}});
     frm.refreshFirstSetup();
     QVERIFY(!hint->isVisible());
     type(QStringLiteral("4455667788"));

@@ -44,7 +44,7 @@ struct Site {
                       {{QStringLiteral("PR_INFO"), QStringLiteral("Mehmet")},
                        {QStringLiteral("PR_NAME"), QStringLiteral("Ayarlar")},
                        {QStringLiteral("YAZ"), true}});
-        window.resize(1024, 768);
+        window.setGeometry(QRect(QPoint(0, 0), QSize(1024, 768)));
         window.show();
     }
     QSqlDatabase db() const { return scratch.db(); }
@@ -384,7 +384,7 @@ void UsereditScreenTest::fits() {
     QFETCH(Engine, engine);
     QFETCH(QSize, size);
     Site site(engine);
-    site.window.resize(size);
+    site.window.setGeometry(QRect(QPoint(0, 0), size));
     useredit_frm1 form(site.session, &site.window);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -418,4 +418,4 @@ void UsereditScreenTest::fits() {
 }
 
 QTEST_MAIN(UsereditScreenTest)
-#include "tst_useredit_frm1.moc"
+#include "tst_users_screen.moc"

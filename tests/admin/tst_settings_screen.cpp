@@ -39,11 +39,13 @@ using test::typeOnKeyboard;
 
 namespace {
 
+const QSize SmallestTerminal(1024, 768);
+
 struct Demo {
     explicit Demo(Engine engine) : scratch(engine), session(scratch.db(), QStringLiteral("TERM")) {
         QVERIFY(schema::fillDemo(scratch.db(), QStringLiteral("TERM")).ok());
         session.setHall(QStringLiteral("SALON"));
-        main.resize(1024, 768);
+        main.setGeometry(QRect(QPoint(0, 0), SmallestTerminal));
         main.show();
     }
     QSqlDatabase db() const { return scratch.db(); }
@@ -161,13 +163,7 @@ private slots:
 };
 
 void SettingsScreenTest::fits_data() {
-    test::addEngineColumn();
-    QTest::addColumn<QSize>("size");
-    for (Engine engine : test::engines())
-        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)})
-            QTest::addRow("%s %dx%d", qPrintable(db::engineName(engine)), size.width(),
-                          size.height())
-                << engine << size;
+    test::addEngineAndSizeRows();
 }
 
 // Every page fits the window; the hall's many settings scroll rather than leave it.
@@ -175,7 +171,7 @@ void SettingsScreenTest::fits() {
     QFETCH(Engine, engine);
     QFETCH(QSize, size);
     Demo d(engine);
-    d.main.resize(size);
+    d.main.setGeometry(QRect(QPoint(0, 0), size));
     ayarlar_frm form(d.session, &d.main);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -458,4 +454,4 @@ void SettingsScreenTest::tableDefinitions() {
 }
 
 QTEST_MAIN(SettingsScreenTest)
-#include "tst_ayarlar_frm.moc"
+#include "tst_settings_screen.moc"

@@ -254,13 +254,7 @@ void ProductsScreenTest::setUpFromEmpty() {
 }
 
 void ProductsScreenTest::fits_data() {
-    test::addEngineColumn();
-    QTest::addColumn<QSize>("size");
-    for (Engine engine : test::engines())
-        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)})
-            QTest::addRow("%s %dx%d", qPrintable(db::engineName(engine)), size.width(),
-                          size.height())
-                << engine << size;
+    test::addEngineAndSizeRows();
 }
 
 void ProductsScreenTest::fits() {
@@ -290,4 +284,4 @@ void ProductsScreenTest::fits() {
 }
 
 QTEST_MAIN(ProductsScreenTest)
-#include "tst_urunler_frm.moc"
+#include "tst_products_screen.moc"
