@@ -142,6 +142,18 @@ const QList<Verb> &verbs() {
          QStringLiteral("HALL TABLE TYPE=AMOUNT [TYPE=AMOUNT ...] [--customer ACCOUNT] "
                         "[--auth CODE] [--tax-number N]"),
          runPay},
+        {QStringLiteral("newtable"), QStringLiteral("HALL NAME --waiter CODE [--covers N]"),
+         runNewTable},
+        {QStringLiteral("transfer"), QStringLiteral("HALL TABLE TO_HALL TO_TABLE [--auth CODE]"),
+         runTransfer},
+        {QStringLiteral("move"),
+         QStringLiteral("HALL TABLE --line QD_ID [--qty Q] TO_HALL TO_TABLE [--auth CODE] "
+                        "[--waiter CODE]"),
+         runMove},
+        {QStringLiteral("split"),
+         QStringLiteral("HALL TABLE --line QD_ID[:QTY] [--line ...] TYPE [--discount A] "
+                        "[--auth CODE]"),
+         runSplit},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
         {QStringLiteral("department-add"), QStringLiteral("NAME"), runDepartmentAdd},

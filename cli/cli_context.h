@@ -101,5 +101,9 @@ int runUserRights(Context &context, const QStringList &arguments);
 int runTerminalSet(Context &context, const QStringList &arguments);
 int runDepartmentAdd(Context &context, const QStringList &arguments);
 int runPaymentTypeAdd(Context &context, const QStringList &arguments);
+int runNewTable(Context &context, const QStringList &arguments);
+int runTransfer(Context &context, const QStringList &arguments);
+int runMove(Context &context, const QStringList &arguments);
+int runSplit(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

@@ -48,6 +48,14 @@ struct TableHeader {
     bool settledElsewhere(const QString &ownClaim, const QDateTime &now) const;
 };
 
+// A table of a hall, as the transfers name their source and target.
+struct TablePlace {
+    QString hall;
+    QString table;
+    bool isEmpty() const { return table.isEmpty(); }
+    friend bool operator==(const TablePlace &, const TablePlace &) = default;
+};
+
 // One line of the table (Q_master_detay).
 struct TableLine {
     qint64 id = 0;      // QD_ID
