@@ -21,6 +21,7 @@
 #include "common/widgets/notice.h"
 #include "common/widgets/task_dialog.h"
 #include "payment/hesap_frm.h"
+#include "payment/hesapbol_frm.h"
 #include "payment/hizlihesap_frm.h"
 #include "sales/ekle_frm.h"
 #include "sales/kitchen_dispatch.h"
@@ -161,10 +162,6 @@ void MainScreenActionsImpl::openOrderEntry() {
     main_.masa_yenile();
 }
 
-void MainScreenActionsImpl::openNewTable() {
-    // The new-table screen is not part of the program yet; the cell does nothing until it is.
-}
-
 void MainScreenActionsImpl::openFireCourse() {
     parts_.fireCourse.FormShow();
     parts_.fireCourse.exec();
@@ -268,6 +265,11 @@ void MainScreenActionsImpl::openQuickPayment() {
 
 void MainScreenActionsImpl::payWithButton() {
     settled(payment::hizlihesap_frm::payWithButton(session_, QString(), &main_));
+}
+
+void MainScreenActionsImpl::openSplit() {
+    // The table stays selected: it keeps what the guests did not pay yet, or is free again.
+    payment::hesapbol_frm::settle(session_, &main_);
 }
 
 // ---- Customer accounts ----------------------------------------------------------------------

@@ -33,7 +33,6 @@ public:
                           QString programDir, MainScreenParts parts);
 
     void openOrderEntry() override;
-    void openNewTable() override;
     void openFireCourse() override;
     bool sendTable() override;
     void servis_auto() override;
@@ -51,6 +50,7 @@ public:
     void openPayment() override;
     void openQuickPayment() override;
     void payWithButton() override;
+    void openSplit() override;
 
     void chooseCustomer() override;
     void addCustomer() override;

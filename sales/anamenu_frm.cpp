@@ -8,6 +8,8 @@
 #include "sales/order_entry.h"
 #include "sales/table_map_view.h"
 #include "sales/table_view.h"
+#include "sales/yenimasa_frm.h"
+#include "billing/indt_frm.h"
 #include "voids/authorisation.h"
 
 #include <QApplication>
@@ -235,6 +237,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines_->horizontalHeader()->setStretchLastSection(false);
     lines_->installEventFilter(this);
+    lines_->viewport()->installEventFilter(this);
     detail->addTab(lines_, QStringLiteral("Detay"));
     connect(lines_, &QTableView::doubleClicked, this,
             [this] { guarded([this] { btn18Click(); }); });
@@ -265,7 +268,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     gde_ = lineButton(QStringLiteral("Garson Degistir"), "gde", &anamenu_frm::gdeClick);
     masabot_ = lineButton(QStringLiteral("Masa Notu"), "masabot", &anamenu_frm::masabotClick);
     detailLayout->addLayout(lineButtons);
-    // The table's actions, in the order of its road: send, fire, bill, pay; then its charges.
+    // The table's actions, in the order of its road: send, fire, bill, pay; then its charges
+    // and the moves between tables.
     actions_ = new QGridLayout;
     actions_->setSpacing(4);
     const auto actionButton = [&](const QString &caption, const char *name, int gridRow, int column,
@@ -311,7 +315,16 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                             hook(&MainScreenActions::chooseCustomer, true));
     actionButton(QStringLiteral("Yeni Cari "), "AdvGlowButton8", 3, 3,
                  [this] { withTimerStopped([this] { actions().addCustomer(); }); });
-    for (QPushButton *button : {btnGonder_, btn18_, btnFis_, btnHesapKes_, btncokhizli_, btn1_})
+    // Moving guests: between tables, and paying a table in parts.
+    btnHesTrans_ = actionButton(QStringLiteral("Masa Transfer"), "btn_hes_trans", 4, 1,
+                                [this] { btn_hes_transClick(); });
+    btnTrans_ = actionButton(QStringLiteral("Ürün Transfer"), "btn_trans", 4, 2,
+                             [this] { btn_transClick(); });
+    btnHesapBol_ = actionButton(QStringLiteral("Hesap Bölme"), "btnhesapbol", 4, 0,
+                                hook(&MainScreenActions::openSplit, true));
+    theme::setRole(btnHesapBol_, theme::Role::Pay);
+    for (QPushButton *button :
+         {btnGonder_, btn18_, btnFis_, btnHesapKes_, btncokhizli_, btn1_, btnHesapBol_})
         button->setEnabled(false);
     detailLayout->addLayout(actions_);
     detailLayout->addWidget(detail, 1);
@@ -396,6 +409,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     management->setColumnStretch(1, 1);
     pager_->addTab(syonet_, QStringLiteral("Yönetim"));
     right->addWidget(pager_, 1);
+
+    yenimasa_ = new yenimasa_frm(session_, this);
 
     tmr_ = new QTimer(this);
     tmr_->setObjectName(QStringLiteral("tmr"));
@@ -484,8 +499,10 @@ void anamenu_frm::applySettings() {
     const bool cash = settings_.mixedMode;
     for (QWidget *w : {static_cast<QWidget *>(btn1_), static_cast<QWidget *>(btnHesapKes_),
                        static_cast<QWidget *>(btncokhizli_), static_cast<QWidget *>(btn18_),
-                       static_cast<QWidget *>(mayazz2_)})
+                       static_cast<QWidget *>(mayazz2_), static_cast<QWidget *>(btnHesapBol_)})
         w->setVisible(cash);
+    btnHesTrans_->setVisible(settings_.transfer);
+    btnTrans_->setVisible(settings_.transfer);
     detail_->setTabVisible(detail_->indexOf(totals_), cash);
     // The discount right shows its buttons even on an order-taking terminal.
     for (QPushButton *b : {btn9_, btn13_, btn12_, btn15_, btn11_})
@@ -594,6 +611,7 @@ void anamenu_frm::masa_yenile() {
     map_->setSelected(session_.table());
     btnGonder_->setEnabled(status.unsent);
     btnFis_->setEnabled(status.found && !status.unsent);
+    btnHesapBol_->setEnabled(status.found && !status.unsent);
     // Payment only for a printed bill.
     for (QPushButton *b : {btnHesapKes_, btn1_, btncokhizli_})
         b->setEnabled(status.found && status.billPrinted);
@@ -609,7 +627,15 @@ void anamenu_frm::showBanner() {
     due->setMinimumWidth(width);
     due->setMaximumWidth(width); // the banner beside it takes the rest
     const QString hall = session_.hall().isEmpty() ? QStringLiteral("—") : session_.hall();
-    banner_->setText(session_.table().isEmpty() ? hall : session_.tableTitle());
+    QString text = session_.table().isEmpty() ? hall : session_.tableTitle();
+    if (pending_) {
+        const QString what = pending_->kind == sales::TransferKind::Table
+                                 ? QStringLiteral("Masa Transfer")
+                                 : QStringLiteral("Ürün Transfer");
+        text = what + QStringLiteral(": ") + pending_->source.hall + QStringLiteral(" · Masa ") +
+               pending_->source.table + QStringLiteral(" → Hedef Masayı Seçiniz");
+    }
+    banner_->setText(text);
 }
 
 void anamenu_frm::fitLineColumns() {
@@ -720,6 +746,16 @@ void anamenu_frm::fillLines() {
 
 void anamenu_frm::tableClicked(const QString &masa) {
     pager_->setCurrentIndex(0);
+    if (masa.isEmpty()) {
+        session_.setTable(QString());
+        masa_yenile();
+        btn14Click();
+        return;
+    }
+    if (pending_) {
+        completeTransfer(masa);
+        return;
+    }
     const CellClick click = gridClickCell(session_.db(), session_.hall(), masa);
     switch (click.kind) {
     case CellClick::Select:
@@ -737,8 +773,105 @@ void anamenu_frm::tableClicked(const QString &masa) {
     masa_yenile();
     if (click.refusal)
         TaskDialog::ask(*click.refusal, this);
+}
+
+void anamenu_frm::btn14Click() {
+    if (session_.hall().isEmpty())
+        return;
+    if (const auto refusal = sales::newTableRefusal(session_.db(), session_.hall())) {
+        TaskDialog::ask(*refusal, this);
+        return;
+    }
+    withTimerStopped([this] {
+        yenimasa_->FormShow();
+        yenimasa_->exec();
+    });
+    if (yenimasa_->created())
+        openFreeTable(yenimasa_->createdTable());
     else
-        actions().openNewTable();
+        sayfa();
+}
+
+void anamenu_frm::btn_hes_transClick() {
+    markTransfer(sales::TransferKind::Table, 0);
+}
+
+void anamenu_frm::btn_transClick() {
+    const QModelIndex current = lines_->currentIndex();
+    if (!current.isValid())
+        return;
+    markTransfer(sales::TransferKind::Item,
+                 lineModel_->index(current.row(), 0).data(Qt::UserRole).toLongLong());
+}
+
+void anamenu_frm::markTransfer(sales::TransferKind kind, qint64 lineId) {
+    const sales::TablePlace source{session_.hall(), session_.table()};
+    const sales::TransferStart start = sales::transferStart(session_.db(), source, kind);
+    if (start == sales::TransferStart::Nothing)
+        return;
+    QString authoriser;
+    if (start == sales::TransferStart::AuthoriseThenMark) {
+        PromptAnswer answer;
+        withTimerStopped([&] { answer = prompt_(prompt::Transfer); });
+        if (!answer.passed)
+            return;
+        authoriser = answer.user;
+    }
+    pending_ = PendingTransfer{kind, source, lineId, authoriser};
+    showBanner();
+}
+
+namespace {
+
+// The questions of a transfer, asked on the main screen.
+class TransferDialogs : public sales::TransferQuestions {
+public:
+    TransferDialogs(QWidget *parent, const anamenu_frm::Prompt &prompt, QString target)
+        : parent_(parent), prompt_(prompt), target_(std::move(target)) {}
+    bool confirm(const Refusal &question) override {
+        return TaskDialog::ask(question, parent_) == 0;
+    }
+    std::optional<MatchedUser> targetWaiter() override {
+        const PromptAnswer answer = prompt_(prompt::TransferWaiter);
+        if (!answer.passed || answer.user.isEmpty())
+            return std::nullopt;
+        return MatchedUser{0, answer.user, answer.role};
+    }
+    std::optional<Decimal> quantity(const Decimal &lineQuantity) override {
+        return billing::indt_frm::ask(billing::amount::TransferQuantity, {Decimal(), lineQuantity},
+                                      parent_, target_);
+    }
+
+private:
+    QWidget *parent_;
+    const anamenu_frm::Prompt &prompt_;
+    QString target_;
+};
+
+} // namespace
+
+void anamenu_frm::completeTransfer(const QString &masa) {
+    const PendingTransfer pending = *pending_;
+    const sales::TablePlace target{session_.hall(), masa};
+    TransferDialogs questions(this, prompt_,
+                              session_.hall() + QStringLiteral(" · Masa ") + masa);
+    sales::TransferResult result;
+    {
+        const AuthorisedAction authorised(session_, pending.authoriser);
+        withTimerStopped([&] {
+            result = pending.kind == sales::TransferKind::Table
+                         ? sales::masatransfer(session_, pending.source, target, questions)
+                         : sales::uruntransfer(session_, pending.source, pending.lineId, target,
+                                               questions);
+        });
+    }
+    if (!result.keepPending)
+        pending_.reset();
+    // The operator goes on with the table the guests went to.
+    session_.setTable(result.done ? masa : QString());
+    masa_yenile();
+    if (result.refusal)
+        TaskDialog::ask(*result.refusal, this);
 }
 
 namespace {
@@ -955,7 +1088,8 @@ void anamenu_frm::openWithCheck(int mode, bool stopTimer, const std::function<vo
 }
 
 bool anamenu_frm::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == lines_ && event->type() == QEvent::Resize)
+    // The grid's own size, and its viewport's when a scroll bar comes or goes.
+    if ((watched == lines_ || watched == lines_->viewport()) && event->type() == QEvent::Resize)
         fitLineColumns();
     // The screen sees keys before its controls: the third Enter since the start opens the
     // terminal settings after the maintenance code.

@@ -6,6 +6,7 @@
 #include "sales/main_screen_actions.h"
 #include "sales/main_screen_data.h"
 #include "sales/order_entry.h"
+#include "sales/table_transfer.h"
 
 #include <QWidget>
 #include <functional>
@@ -28,6 +29,7 @@ namespace kavrano {
 
 class TableMapView;
 class TabList;
+class yenimasa_frm;
 
 // What the authorisation prompt answered: passed or not, and who.
 struct PromptAnswer {
@@ -74,6 +76,9 @@ public:
     // Writes the running charge of the table's time-charged lines before the bill.
     void oyunekleClick();
 
+    // A transfer waits for its target table (tests, and the banner says so).
+    bool transferPending() const { return pending_.has_value(); }
+
 signals:
     void exitRequested();
 
@@ -94,6 +99,13 @@ private:
     void masabotClick();
     void btnGonderClick();
     void btn18Click();
+    // "Yeni Masa": a table under a new name, then opened as a tap on a free table opens it.
+    void btn14Click();
+    // "Masa Transfer", "Ürün Transfer": mark the source; the next tap on a table completes.
+    void btn_hes_transClick();
+    void btn_transClick();
+    void markTransfer(sales::TransferKind kind, qint64 lineId);
+    void completeTransfer(const QString &masa);
     bool fireCourseOn() const;
     bool tableHasLines() const;
     // Runs an action with the map stopped; the map starts again however it ends.
@@ -167,6 +179,18 @@ private:
     QProgressBar *occupancyGauge_;
     QList<QProgressBar *> sellerBars_;
     QHash<QString, QLineEdit *> fields_;
+    yenimasa_frm *yenimasa_;
+    QPushButton *btnHesTrans_;
+    QPushButton *btnTrans_;
+    QPushButton *btnHesapBol_;
+    // The pending transfer (edtmasa/edtsalon, edtumasa/edtpos/edturun) and who authorised it.
+    struct PendingTransfer {
+        sales::TransferKind kind = sales::TransferKind::Table;
+        sales::TablePlace source;
+        qint64 lineId = 0;
+        QString authoriser;
+    };
+    std::optional<PendingTransfer> pending_;
 };
 
 } // namespace kavrano

@@ -15,7 +15,6 @@ public:
     // Order taking. The screen has checked that there is a table where one is needed, stops
     // the map around the actions that open a screen, and refreshes the table after.
     virtual void openOrderEntry() = 0; // after a free table is opened, "Ekle", a double tap
-    virtual void openNewTable() = 0;   // "Yeni Masa", from the new-table cell
     virtual void openFireCourse() = 0; // "Marş": the held items of the table
     virtual bool sendTable() = 0;      // kitchen dispatch; false: a ticket did not print
     virtual void servis_auto() = 0;    // recompute the table's service and discount
@@ -35,6 +34,7 @@ public:
     virtual void openPayment() = 0;      // "Hesap"
     virtual void openQuickPayment() = 0; // "Hızlı Hesap"
     virtual void payWithButton() = 0;    // the payment button btn1
+    virtual void openSplit() = 0;        // "Hesap Bölme"
 
     // Customer accounts.
     virtual void chooseCustomer() = 0; // "Cari Seç"

@@ -15,7 +15,6 @@ public:
     std::function<bool()> send; // what sendTable does; unset: the tickets printed
 
     void openOrderEntry() override { calls << QStringLiteral("openOrderEntry"); }
-    void openNewTable() override { calls << QStringLiteral("openNewTable"); }
     void openFireCourse() override { calls << QStringLiteral("openFireCourse"); }
     bool sendTable() override {
         calls << QStringLiteral("sendTable");
@@ -34,6 +33,7 @@ public:
     void openPayment() override { calls << QStringLiteral("openPayment"); }
     void openQuickPayment() override { calls << QStringLiteral("openQuickPayment"); }
     void payWithButton() override { calls << QStringLiteral("payWithButton"); }
+    void openSplit() override { calls << QStringLiteral("openSplit"); }
     void chooseCustomer() override { calls << QStringLiteral("chooseCustomer"); }
     void addCustomer() override { calls << QStringLiteral("addCustomer"); }
     void updateBalances() override { calls << QStringLiteral("updateBalances"); }
