@@ -99,6 +99,14 @@ void takeCodes(VerbArguments &parsed, const QStringList &known) {
 
 } // namespace
 
+Refusal wrongCodeRefusal() {
+    return {QStringLiteral("D I K K A T"),
+            QString(),
+            QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"),
+            QString(),
+            {QStringLiteral("Tamam")}};
+}
+
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known) {
     VerbArguments parsed;
     for (qsizetype i = 0; i < arguments.size(); ++i) {

@@ -60,6 +60,9 @@ struct VerbArguments {
 // usage error. Codes stay out of the process list: "--auth -" and "--waiter -" read the code
 // from a line of standard input, and when the option is not given at all, KAVRANO_AUTH or
 // KAVRANO_WAITER gives it.
+// What every verb says of a code that matches no user allowed to act.
+Refusal wrongCodeRefusal();
+
 // One line of standard input (a code), without its line end and surrounding blanks.
 QString readInputLine();
 

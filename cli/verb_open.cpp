@@ -29,11 +29,7 @@ int runOpen(Context &context, const QStringList &arguments) {
     const std::optional<MatchedUser> waiter =
         findUser(db, waiterCode, UserCheck{Right::None, {}, QStringLiteral("Kasiyer")});
     if (!waiter)
-        return Context::refuse({QStringLiteral("D I K K A T"),
-                                QString(),
-                                QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"),
-                                QString(),
-                                {QStringLiteral("Tamam")}});
+        return Context::refuse(wrongCodeRefusal());
 
     const Outcome<OpenedTable> opened =
         openTable(db, hall, table, waiter->name, covers.value_or(1));

@@ -64,20 +64,27 @@ Outcome<QString> createTable(const QSqlDatabase &db, const QString &hall, const 
     const QString table = name.trimmed();
     // An empty name, or the keys' starting "0", is no table: the map keeps "0" for itself.
     if (table.isEmpty() || table == QLatin1String("0"))
-        return Outcome<QString>::refused(
-            {QStringLiteral("D I K K A T"), QString(), QStringLiteral("Masa Nosu Hatalı"),
-             QString(), {QStringLiteral("Yeni Masa Nosu Gir")}});
+        return Outcome<QString>::refused({QStringLiteral("D I K K A T"),
+                                          QString(),
+                                          QStringLiteral("Masa Nosu Hatalı"),
+                                          QString(),
+                                          {QStringLiteral("Yeni Masa Nosu Gir")}});
     db::Transaction tx(db);
     // The name is taken by the unique index, so a second terminal typing it at the same
     // moment inserts nothing rather than a twin.
-    db::Rows q = db::exec(
-        db,
-        QStringLiteral("INSERT INTO Q_master_table (hall_name, Masa, sira) SELECT :h, :m, "
-                       "CASE WHEN coalesce(max(sira), 0) = 0 THEN 1 ELSE max(sira) + 1 END FROM "
-                       "Q_master_table WHERE hall_name = :h ON CONFLICT (hall_name, Masa) DO "
-                       "NOTHING RETURNING Q_ID"),
-        {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}});
-    if (!q.next())
+    bool inserted = false;
+    {
+        db::Rows q =
+            db::exec(db,
+                     QStringLiteral(
+                         "INSERT INTO Q_master_table (hall_name, Masa, sira) SELECT :h, :m, "
+                         "CASE WHEN coalesce(max(sira), 0) = 0 THEN 1 ELSE max(sira) + 1 END FROM "
+                         "Q_master_table WHERE hall_name = :h ON CONFLICT (hall_name, Masa) DO "
+                         "NOTHING RETURNING Q_ID"),
+                     {{QStringLiteral("h"), hall}, {QStringLiteral("m"), table}});
+        inserted = q.next(); // the statement ends here, before the commit
+    }
+    if (!inserted)
         return Outcome<QString>::refused(nameTakenRefusal());
     tx.commit();
     return Outcome<QString>::done(table);
