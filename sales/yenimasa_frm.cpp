@@ -16,6 +16,14 @@ namespace kavrano {
 namespace {
 constexpr int KeyColumns = 9; // 35 keys and the back-space: four rows of nine
 constexpr int KeyHeight = 60;
+constexpr int KeyMaxHeight = 110; // on a large screen the keys stop growing
+
+QPushButton *nameKey(const QString &caption, QWidget *parent) {
+    QPushButton *button = touchButton(caption, parent, KeyHeight);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    button->setMaximumHeight(KeyMaxHeight);
+    return button;
+}
 } // namespace
 
 yenimasa_frm::yenimasa_frm(Session &session, QWidget *parent)
@@ -43,7 +51,7 @@ yenimasa_frm::yenimasa_frm(Session &session, QWidget *parent)
     keys->setSpacing(4);
     int placed = 0;
     for (const QString &key : sales::NewTableName::keys()) {
-        QPushButton *button = touchButton(key, this, KeyHeight);
+        QPushButton *button = nameKey(key, this);
         button->setObjectName(QStringLiteral("key") + key);
         connect(button, &QPushButton::clicked, this, [this, key] {
             name_.press(key);
@@ -52,15 +60,16 @@ yenimasa_frm::yenimasa_frm(Session &session, QWidget *parent)
         keys->addWidget(button, placed / KeyColumns, placed % KeyColumns);
         ++placed;
     }
-    QPushButton *back = touchButton(QStringLiteral("⌫"), this, KeyHeight);
+    QPushButton *back = nameKey(QStringLiteral("⌫"), this);
     back->setObjectName(QStringLiteral("keyBack"));
     connect(back, &QPushButton::clicked, this, [this] {
         name_.backspace();
         refresh();
     });
     keys->addWidget(back, placed / KeyColumns, placed % KeyColumns);
-    left->addLayout(keys);
-    left->addStretch(1);
+    // The keys take the height the screen has, up to a size: larger targets on a larger screen.
+    left->addLayout(keys, 1);
+    left->addStretch();
 
     auto *buttons = new QHBoxLayout;
     QPushButton *open = touchButton(QStringLiteral("Yeni Masa Aç"), this, 72);

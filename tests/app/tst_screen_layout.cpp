@@ -20,6 +20,7 @@
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
 #include "sales/mars_frm.h"
+#include "sales/yenimasa_frm.h"
 #include "sales/oz_ekle_frm.h"
 #include "schema/demo_restaurant.h"
 #include "stock/urunler_frm.h"
@@ -63,7 +64,7 @@ struct Scene {
 
     explicit Scene(db::Engine engine) : scratch(engine) {
         QVERIFY(schema::fillDemo(scratch.db(), Terminal).ok());
-        db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t, yonetim = :t"),
+        db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t, yonetim = :t, transfer = :t"),
                  {{QStringLiteral("t"), true}});
         scratch.writeConnectionFile();
         session.setProgramDir(scratch.dir());
@@ -160,6 +161,12 @@ const QMap<QString, Build> &screens() {
              auto fire = make<mars_frm>(s.session, s.scratch.dir(), s.mainScreen(size));
              fire->FormShow();
              return dialog(fire, true);
+         }},
+        {QStringLiteral("yenimasa_frm"),
+         [](Scene &s, QSize size) {
+             auto name = make<yenimasa_frm>(s.session, s.mainScreen(size));
+             name->FormShow();
+             return dialog(name, false);
          }},
         {QStringLiteral("hesap_frm"),
          [](Scene &s, QSize size) {
