@@ -8,12 +8,12 @@
 #include "sales/table_view.h"
 #include "schema/demo_restaurant.h"
 #include "tests/fixtures/scratch_database.h"
+#include "tests/payment/settlement_fixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlRecord>
 #include <QTest>
 #include <atomic>
 #include <functional>
@@ -46,29 +46,8 @@ db::Binds at(const TablePlace &p) {
     return {{QStringLiteral("h"), p.hall}, {QStringLiteral("m"), p.table}};
 }
 
-// The rows of a query, each as its values joined by "|": numbers as their plain figures and
-// flags as 0/1, so that both engines give the same text.
-QStringList rows(const QSqlDatabase &db, const QString &sql, const db::Binds &binds = {}) {
-    QStringList out;
-    db::Rows q = db::exec(db, sql, binds);
-    const int columns = q.record().count();
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < columns; ++i) {
-            const QVariant v = q.value(i);
-            if (v.metaType().id() == QMetaType::Bool)
-                values << QString::number(v.toBool() ? 1 : 0);
-            else if (v.metaType().id() == QMetaType::QDateTime)
-                values << db::dateTimeText(v.toDateTime());
-            else if (const auto n = Decimal::fromString(v.toString()); n && !v.isNull())
-                values << n->plainText();
-            else
-                values << v.toString();
-        }
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
-}
+// The rows of a query as text, alike on both engines: the settlement tests' reader.
+using test::rows;
 
 struct Item {
     QString product = Product;
@@ -806,6 +785,9 @@ void TableTransferTest::verbs() {
     run = kavranoctl(f.scratch, {"transfer", "SALON", "4", "SALON", "2"});
     QCOMPARE(run.exit, 1);
     QCOMPARE(run.err, QStringLiteral("Masada ürün yok: 4"));
+    run = kavranoctl(f.scratch, {"move", "SALON", "99", "--line", line, "SALON", "2"});
+    QCOMPARE(run.exit, 1);
+    QCOMPARE(run.err, QStringLiteral("Masa bulunamadı: 99"));
     run = kavranoctl(f.scratch, {"transfer", "SALON", "1", "SALON", "2"});
     QCOMPARE(run.exit, 0);
     const QJsonObject merged = QJsonDocument::fromJson(run.out.toUtf8()).object();
