@@ -22,6 +22,9 @@ enum class TransferKind { Table, Item };
 // hall asks for it (ask_bill_trnsfer, ask_item_trnsfer).
 enum class TransferStart { Nothing, Mark, AuthoriseThenMark };
 TransferStart transferStart(const QSqlDatabase &db, const TablePlace &source, TransferKind kind);
+// Why transferStart gives Nothing, for the command line (the screen stays silent): an unknown
+// table, a table without lines, a prepaid hall.
+Refusal noTransferFrom(const QSqlDatabase &db, const TablePlace &source);
 
 // What a completion asks on the way; the screen shows its dialogs, the command line answers
 // beforehand.

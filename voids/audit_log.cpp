@@ -33,7 +33,9 @@ void writeAuditRow(const QSqlDatabase &db, const AuditPlace &where, const AuditS
             bill = Decimal::fromVariantOr(header.value(1));
         }
     }
-    const QString place = where.hall + QStringLiteral("  ") + where.table;
+    const QString place = where.transferFrom.isEmpty()
+                              ? where.hall + QStringLiteral("  ") + where.table
+                              : where.transferFrom;
     const QString actor = fit("garson", where.user);
     db::exec(db,
              QStringLiteral("INSERT INTO Q_bugs (GUN, ZAMAN, garson, sebep, URUN_ADI, ADET, "

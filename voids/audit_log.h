@@ -36,6 +36,8 @@ struct AuditPlace {
     QString hall;
     QString table;
     QString user; // garson and username
+    // A transfer's source ("POS  masa") for item_trans / bill_trans; empty: this place.
+    QString transferFrom{};
 };
 // The same row, for an action whose audit row is part of it: a row that cannot be written
 // throws db::Error and so fails the action.
