@@ -66,32 +66,16 @@ std::optional<QList<LockedPick>> picksOnTable(const QList<SplitPick> &picks,
     return locked;
 }
 
-// "Indirim Tut." of a split discount: the statement of the table's own discount, with the
-// part's figures: A as servis and ADET, the list's sum as total, empty texts for the rest.
+// "Indirim Tut." of a split discount: the row of the table's own discount, with the part's
+// figures: A as servis and ADET, the list's sum as total, empty texts for the rest.
 void writeDiscountAudit(const QSqlDatabase &db, const QString &hall, const QString &table,
                         const SplitSelection &selection, const QDateTime &now) {
-    const QString user = fitted(QStringLiteral("Q_bugs"), QStringLiteral("garson"),
-                                selection.discountGrantedBy());
-    db::exec(db,
-             QStringLiteral("INSERT INTO Q_bugs (GUN, ZAMAN, garson, sebep, servis, ADET, "
-                            "hall_name, masa, username, total, adisyon, item_trans, bill_trans, "
-                            "deta) VALUES (:gun, :zaman, :garson, :sebep, :servis, :adet, :hall, "
-                            ":masa, :username, :total, :adisyon, :itrans, :btrans, :deta)"),
-             {{QStringLiteral("gun"), db::dateTimeText(now.date())},
-              {QStringLiteral("zaman"), timeText(now.time())},
-              {QStringLiteral("garson"), user},
-              {QStringLiteral("sebep"), QStringLiteral("Indirim Tut.")},
-              {QStringLiteral("servis"), selection.amount().toVariant()},
-              {QStringLiteral("adet"), selection.amount().toVariant()},
-              {QStringLiteral("hall"), hall},
-              {QStringLiteral("masa"), table},
-              {QStringLiteral("username"), user},
-              {QStringLiteral("total"), selection.sum().toVariant()},
-              // An empty text in a number column is 0.
-              {QStringLiteral("adisyon"), Decimal().toVariant()},
-              {QStringLiteral("itrans"), QStringLiteral("")},
-              {QStringLiteral("btrans"), QStringLiteral("")},
-              {QStringLiteral("deta"), QStringLiteral("")}});
+    billing::writeDiscountAudit(
+        db,
+        {hall, table, QStringLiteral("Indirim Tut."),
+         fitted(QStringLiteral("Q_bugs"), QStringLiteral("garson"), selection.discountGrantedBy()),
+         selection.amount(), selection.amount(), selection.sum(), QStringLiteral("")},
+        now);
 }
 
 // The bill number's reserved row becomes the part's closed bill.
@@ -306,6 +290,9 @@ Outcome<SplitPaid> hesapBol(const Session &session, const SplitRequest &r) {
     if (auto refusal = selectionRefusal(r))
         return Outcome<SplitPaid>::refused(*refusal);
     const QSqlDatabase db = session.db();
+    // A register configured while the screen was open: the split cannot hand the part to it.
+    if (billing::readFiscalRegisterSettings(db).has_value())
+        return Outcome<SplitPaid>::refused(fiscalRegisterActive());
     const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
     const Decimal amount = r.selection.amount();
 

@@ -100,9 +100,10 @@ struct SplitPaid {
 // "Hesap Al" of the split screen, the whole part in one transaction on the session's table:
 // the new bill, the cash, account, audit and stock rows, the table's lines and header
 // reduced (the table cleared when nothing is left); then the split receipt on the hall's
-// printer. Refusals: "ödeme Tipi Seçiniz", "Tutar Sıfır", a discount above the sum, a table
-// being settled elsewhere, and changedMeanwhile() when a picked line is gone or no longer
-// holds what was picked; nothing is written then. Throws db::Error.
+// printer. Refusals: "ödeme Tipi Seçiniz", a discount above the sum, "Tutar Sıfır", a fiscal
+// register configured meanwhile, a table being settled elsewhere, and changedMeanwhile() when
+// a picked line is gone or no longer holds what was picked; nothing is written then. Throws
+// db::Error.
 Outcome<SplitPaid> hesapBol(const Session &session, const SplitRequest &request);
 
 // The texts the split refuses with.

@@ -242,6 +242,12 @@ void hesapbol_frm::hesapAl() {
             hesapBol(session_, {selection_, type_, QDateTime::currentDateTime()});
         if (!outcome.ok()) {
             TaskDialog::ask(*outcome.refusal, this);
+            // The picks were of lines the table no longer holds: start again from the table.
+            if (outcome.refusal->text() == changedMeanwhile().text()) {
+                selection_.clear();
+                loadLines();
+                showSelection();
+            }
             return;
         }
         paid_ = true;
