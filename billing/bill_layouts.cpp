@@ -29,21 +29,22 @@ QByteArray size(char mode) {
 const QString Dashes(40, QLatin1Char('-'));
 const QString Divider = QStringLiteral("-------------------   ----          ------");
 
-// Printf's "%Ns": right-aligned, never cut.
+} // namespace
+
 QString field(const QString &text, qsizetype width) {
     return text.rightJustified(width, QLatin1Char(' '));
 }
 
-// The product name cut to the column and padded one wider.
 QString itemName(const QString &product, qsizetype cut, qsizetype width) {
     return printerText(product).left(cut).leftJustified(width, QLatin1Char(' '));
 }
 
-// The column header: the captions padded to 31, then the amount caption as " %8s".
 QString columnHeader(const QString &captions, const QString &amountCaption) {
     return captions.leftJustified(31, QLatin1Char(' ')) + QLatin1Char(' ') +
            field(amountCaption, 8);
 }
+
+namespace {
 
 struct CustomerLabels {
     QString name;

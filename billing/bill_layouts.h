@@ -27,6 +27,14 @@ QByteArray billBytes(int whichPrnt, const BillData &bill, const QLocale &locale 
 // The work file of that layout; nullptr where billBytes gives nothing.
 const char *billWorkFile(int whichPrnt);
 
+// Pieces of the receipts' lines, shared with the other receipts of the hall's printer.
+// Printf's "%Ns": right-aligned, never cut.
+QString field(const QString &text, qsizetype width);
+// The product name as printed, cut to `cut` characters and padded to `width`.
+QString itemName(const QString &product, qsizetype cut, qsizetype width);
+// The column header: the captions padded to 31, then the amount caption as " %8s".
+QString columnHeader(const QString &captions, const QString &amountCaption);
+
 // The receipt printed when a table is settled, the same for every layout.
 QByteArray closingReceiptBytes(const BillData &bill, const QLocale &locale = QLocale());
 

@@ -177,26 +177,10 @@ QString detailText(const sales::TableHeader &header) {
 void insertDiscountAudit(const QSqlDatabase &db, const sales::TableHeader &header, const QString &reason,
                          const QString &grantedBy, Decimal dueAfter, Decimal typed,
                          const QDateTime &now) {
-    db::exec(db,
-             QStringLiteral("INSERT INTO Q_bugs (GUN, ZAMAN, garson, sebep, servis, ADET, "
-                            "hall_name, masa, username, total, adisyon, item_trans, bill_trans, "
-                            "deta) VALUES (:gun, :zaman, :garson, :sebep, :servis, :adet, :hall, "
-                            ":masa, :username, :total, :adisyon, :itrans, :btrans, :deta)"),
-             {{QStringLiteral("gun"), db::dateTimeText(now.date())},
-              {QStringLiteral("zaman"), timeText(now.time())},
-              {QStringLiteral("garson"), grantedBy},
-              {QStringLiteral("sebep"), reason},
-              {QStringLiteral("servis"), dueAfter.toVariant()},
-              {QStringLiteral("adet"), typed.toVariant()},
-              {QStringLiteral("hall"), header.hall},
-              {QStringLiteral("masa"), header.table},
-              {QStringLiteral("username"), grantedBy},
-              {QStringLiteral("total"), header.subtotal.toVariant()},
-              // An empty text in a number column is 0.
-              {QStringLiteral("adisyon"), Decimal().toVariant()},
-              {QStringLiteral("itrans"), QString()},
-              {QStringLiteral("btrans"), QString()},
-              {QStringLiteral("deta"), detailText(header)}});
+    writeDiscountAudit(db,
+                       {header.hall, header.table, reason, grantedBy, dueAfter, typed,
+                        header.subtotal, detailText(header)},
+                       now);
 }
 
 void grantDiscount(const QSqlDatabase &db, const QString &hall, const QString &table,
@@ -292,6 +276,29 @@ std::optional<BillTotals> readBillTotals(const QSqlDatabase &db, const QString &
     if (!header.found)
         return std::nullopt;
     return totalsOf(header);
+}
+
+void writeDiscountAudit(const QSqlDatabase &db, const DiscountAudit &row, const QDateTime &now) {
+    db::exec(db,
+             QStringLiteral("INSERT INTO Q_bugs (GUN, ZAMAN, garson, sebep, servis, ADET, "
+                            "hall_name, masa, username, total, adisyon, item_trans, bill_trans, "
+                            "deta) VALUES (:gun, :zaman, :garson, :sebep, :servis, :adet, :hall, "
+                            ":masa, :username, :total, :adisyon, :itrans, :btrans, :deta)"),
+             {{QStringLiteral("gun"), db::dateTimeText(now.date())},
+              {QStringLiteral("zaman"), timeText(now.time())},
+              {QStringLiteral("garson"), row.grantedBy},
+              {QStringLiteral("sebep"), row.reason},
+              {QStringLiteral("servis"), row.service.toVariant()},
+              {QStringLiteral("adet"), row.quantity.toVariant()},
+              {QStringLiteral("hall"), row.hall},
+              {QStringLiteral("masa"), row.table},
+              {QStringLiteral("username"), row.grantedBy},
+              {QStringLiteral("total"), row.total.toVariant()},
+              // An empty text in a number column is 0.
+              {QStringLiteral("adisyon"), Decimal().toVariant()},
+              {QStringLiteral("itrans"), QString()},
+              {QStringLiteral("btrans"), QString()},
+              {QStringLiteral("deta"), row.detail}});
 }
 
 void servis_auto(const QSqlDatabase &db, const QString &hall, const QString &table) {

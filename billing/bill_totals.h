@@ -42,6 +42,20 @@ void servis_auto(const QSqlDatabase &db, const QString &hall, const QString &tab
 // leaving the table's old figures in place.
 void servis_auto2(const QSqlDatabase &db, const QString &hall, const QString &table);
 
+// The audit row a discount writes itself rather than through gunluk: `servis` in place of
+// URUN_ADI, no bill number. The table's discounts and the split discount write it.
+struct DiscountAudit {
+    QString hall;
+    QString table;
+    QString reason;    // sebep: "Indirim Tut.", "indirim yüzde"
+    QString grantedBy; // garson and username
+    Decimal service;   // servis
+    Decimal quantity;  // ADET
+    Decimal total;
+    QString detail; // deta
+};
+void writeDiscountAudit(const QSqlDatabase &db, const DiscountAudit &row, const QDateTime &now);
+
 enum class ChargeResult {
     Done,
     NoTable, // no header row for the session's table
