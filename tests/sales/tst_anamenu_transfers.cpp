@@ -9,6 +9,7 @@
 #include "tests/fixtures/screen_driver.h"
 #include "tests/sales/main_screen_actions_double.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QTableView>
@@ -31,6 +32,7 @@ struct Restaurant {
         db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t, transfer = :t"),
                  {{QStringLiteral("t"), true}});
         scratch.writeConnectionFile();
+        QDir(scratch.dir()).mkpath(QStringLiteral("printers"));
         for (const QStringList &run :
              {QStringList{"open", "SALON", "3", "--waiter", "2222", "--covers", "2"},
               {"add", "SALON", "3", "--waiter", "2222", "--product", "2001", "--qty", "2"},
