@@ -15,6 +15,7 @@
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
 #include "payment/hesap_frm.h"
+#include "payment/hesapbol_frm.h"
 #include "payment/hizlihesap_frm.h"
 #include "payment/odenmez_detay_frm.h"
 #include "sales/anamenu_frm.h"
@@ -172,6 +173,11 @@ const QMap<QString, Build> &screens() {
          [](Scene &s, QSize size) {
              QWidget *main = s.mainScreen(size, QStringLiteral("5"));
              return dialog(make<payment::hesap_frm>(s.session, QString(), main), false);
+         }},
+        {QStringLiteral("hesapbol_frm"),
+         [](Scene &s, QSize size) {
+             QWidget *main = s.mainScreen(size, QStringLiteral("3"));
+             return dialog(make<payment::hesapbol_frm>(s.session, main), false);
          }},
         {QStringLiteral("hizlihesap_frm"),
          [](Scene &s, QSize size) {
