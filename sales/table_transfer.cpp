@@ -265,29 +265,38 @@ Decimal movedAmount(const SourceLine &line, const Decimal &quantity) {
 // its held courses. They go with the line, so that a moved unsent item prints once, at the
 // target.
 struct CarriedRows {
-    QString table;
-    QString key;
-    QString copied; // the columns a split copies as they are
-    bool hasTotal;  // the row's amount is split with it (0 stays 0)
+    QString select;   // key, adet and total of the rows to carry, oldest first
+    QString moveRow;  // row :id onto :th/:tm
+    QString copyPart; // a copy of row :id onto :th/:tm with :part of its quantity (:ptot)
+    QString shrink;   // row :id keeps :adet (:tot)
+    bool hasTotal;    // the row's amount is split with it (0 stays 0)
 };
 
-const CarriedRows queueRows{QStringLiteral("Q_master_delete"), QStringLiteral("QT_ID"),
-                            QStringLiteral("sil, gndr, ozellik, iade, ReceteKodu, ReceteAdi, "
-                                           "category, department, articel_id, tekvo"),
-                            true};
-const CarriedRows heldRows{QStringLiteral("Q_mars"), QStringLiteral("MDY_ID"),
-                           QStringLiteral("MADI, YAZ"), false};
+const CarriedRows queueRows{
+    QStringLiteral("SELECT QT_ID, adet, total FROM Q_master_delete WHERE hall_name = :h AND "
+                   "masa = :m AND sil = :sil AND ReceteKodu = :kod AND coalesce(iade, 0) = 0 AND "
+                   "(yaziliyor IS NULL OR yaziliyor < :stale) ORDER BY QT_ID"),
+    QStringLiteral("UPDATE Q_master_delete SET hall_name = :th, masa = :tm WHERE QT_ID = :id"),
+    QStringLiteral("INSERT INTO Q_master_delete (hall_name, masa, adet, total, sil, gndr, "
+                   "ozellik, iade, ReceteKodu, ReceteAdi, category, department, articel_id, "
+                   "tekvo) SELECT :th, :tm, CAST(:part AS NUMERIC), CAST(:ptot AS NUMERIC), sil, "
+                   "gndr, ozellik, iade, ReceteKodu, ReceteAdi, category, department, "
+                   "articel_id, tekvo FROM Q_master_delete WHERE QT_ID = :id"),
+    QStringLiteral("UPDATE Q_master_delete SET adet = :adet, total = :tot WHERE QT_ID = :id"),
+    true};
+const CarriedRows heldRows{
+    QStringLiteral("SELECT MDY_ID, adet FROM Q_mars WHERE hall_name = :h AND Masa = :m AND "
+                   "MADI = :adi ORDER BY MDY_ID"),
+    QStringLiteral("UPDATE Q_mars SET hall_name = :th, Masa = :tm WHERE MDY_ID = :id"),
+    QStringLiteral("INSERT INTO Q_mars (hall_name, Masa, adet, MADI, YAZ) SELECT :th, :tm, "
+                   "CAST(:part AS NUMERIC), MADI, YAZ FROM Q_mars WHERE MDY_ID = :id"),
+    QStringLiteral("UPDATE Q_mars SET adet = :adet WHERE MDY_ID = :id"), false};
 
-// Moves `quantity` of the rows `where` finds from the source to the target, oldest first:
+// Moves `quantity` of the rows `find` selects from the source to the target, oldest first:
 // whole rows while they fit, the last one split.
-void carryRows(const QSqlDatabase &db, const CarriedRows &rows, const QString &where,
-               const db::Binds &find, const TablePlace &target, const Decimal &unitPrice,
-               const Decimal &quantity) {
-    db::Rows q = db::exec(db,
-                          QStringLiteral("SELECT %1, adet%2 FROM %3 WHERE %4 ORDER BY %1")
-                              .arg(rows.key, rows.hasTotal ? QStringLiteral(", total") : QString(),
-                                   rows.table, where),
-                          find);
+void carryRows(const QSqlDatabase &db, const CarriedRows &rows, const db::Binds &find,
+               const TablePlace &target, const Decimal &unitPrice, const Decimal &quantity) {
+    db::Rows q = db::exec(db, rows.select, find);
     struct Row {
         qint64 key;
         Decimal quantity;
@@ -305,34 +314,20 @@ void carryRows(const QSqlDatabase &db, const CarriedRows &rows, const QString &w
         db::Binds b = placeBinds(target, QStringLiteral("th"), QStringLiteral("tm"));
         b.insert(QStringLiteral("id"), row.key);
         if (row.quantity <= left) {
-            db::exec(db,
-                     QStringLiteral("UPDATE %1 SET hall_name = :th, masa = :tm WHERE %2 = :id")
-                         .arg(rows.table, rows.key),
-                     b);
+            db::exec(db, rows.moveRow, b);
             left -= row.quantity;
             continue;
         }
         const Decimal partTotal = row.total.isZero() ? Decimal() : unitPrice * left;
         b.insert(QStringLiteral("part"), left.toVariant());
-        QString columns = QStringLiteral("hall_name, masa, adet, ") + rows.copied;
-        QString values = QStringLiteral(":th, :tm, CAST(:part AS NUMERIC), ") + rows.copied;
         db::Binds rest{{QStringLiteral("id"), row.key},
                        {QStringLiteral("adet"), (row.quantity - left).toVariant()}};
-        QString set = QStringLiteral("adet = :adet");
         if (rows.hasTotal) {
-            columns += QStringLiteral(", total");
-            values += QStringLiteral(", CAST(:ptot AS NUMERIC)");
             b.insert(QStringLiteral("ptot"), partTotal.toVariant());
-            set += QStringLiteral(", total = :tot");
             rest.insert(QStringLiteral("tot"), (row.total - partTotal).toVariant());
         }
-        db::exec(db,
-                 QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = :id")
-                     .arg(rows.table, columns, values, rows.key),
-                 b);
-        db::exec(db,
-                 QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :id").arg(rows.table, set, rows.key),
-                 rest);
+        db::exec(db, rows.copyPart, b);
+        db::exec(db, rows.shrink, rest);
         left = Decimal();
     }
 }
@@ -346,15 +341,10 @@ void carryWithLine(const QSqlDatabase &db, const TablePlace &source, const Table
                   {QStringLiteral("kod"), line.code},
                   {QStringLiteral("stale"),
                    db::dateTimeText(QDateTime::currentDateTime().addSecs(-ClaimTimeoutSeconds))}});
-    carryRows(db, queueRows,
-              QStringLiteral("hall_name = :h AND masa = :m AND sil = :sil AND ReceteKodu = :kod "
-                             "AND coalesce(iade, 0) = 0 AND (yaziliyor IS NULL OR yaziliyor < "
-                             ":stale)"),
-              queue, target, line.price, quantity);
+    carryRows(db, queueRows, queue, target, line.price, quantity);
     db::Binds held = placeBinds(source);
     held.insert(QStringLiteral("adi"), line.name.left(80));
-    carryRows(db, heldRows, QStringLiteral("hall_name = :h AND Masa = :m AND MADI = :adi"), held,
-              target, line.price, quantity);
+    carryRows(db, heldRows, held, target, line.price, quantity);
 }
 
 // The moved quantity of the line onto the target: the whole line itself, or a new line of q
@@ -450,12 +440,15 @@ TransferResult masatransfer(const Session &session, const TablePlace &source,
 
     writeMergedHeader(db, from, to);
     const db::Binds both = bothBinds(source, target);
-    for (const char *table : {"Q_master_detay", "Q_master_delete", "Q_mars"})
-        db::exec(db,
-                 QStringLiteral("UPDATE %1 SET hall_name = :th, masa = :tm WHERE hall_name = :sh "
-                                "AND masa = :sm")
-                     .arg(QLatin1String(table)),
-                 both);
+    // Lines, unsent items and held courses: everything the table holds goes with it.
+    for (const QString &move :
+         {QStringLiteral("UPDATE Q_master_detay SET hall_name = :th, masa = :tm WHERE hall_name "
+                         "= :sh AND masa = :sm"),
+          QStringLiteral("UPDATE Q_master_delete SET hall_name = :th, masa = :tm WHERE "
+                         "hall_name = :sh AND masa = :sm"),
+          QStringLiteral("UPDATE Q_mars SET hall_name = :th, Masa = :tm WHERE hall_name = :sh "
+                         "AND Masa = :sm")})
+        db::exec(db, move, both);
     resetSource(db, source);
     // The source's discount grant replaces the target's: a table has one at most.
     if (db::scalar(db,
