@@ -105,6 +105,23 @@ void addToTableTotals(const QSqlDatabase &db, const QString &hall, const QString
              binds);
 }
 
+void resetTableHeader(const QSqlDatabase &db, const QString &hall, const QString &table) {
+    db::Binds reset = tableKey(hall, table);
+    reset.insert(QStringLiteral("off"), false);
+    // Empty text, not NULL: a null QString binds as NULL, and a free table is found by
+    // waiter = ''.
+    reset.insert(QStringLiteral("none"), QStringLiteral(""));
+    db::exec(db,
+             QStringLiteral("UPDATE Q_master_table SET on_odeme = 0, harici_kuv_tut = 0, "
+                            "servtotal = 0, ma_baslik = :off, kuv_tut = 0, manser = 0, "
+                            "manindyuz = 0, servpercent = 0, adisyaz = :off, pax = 0, Adsno = 0, "
+                            "indpercent = 0, subtotal = 0, indtotal = 0, total = 0, gelissaat = "
+                            ":none, waiter = :none, waipwd = :none, HESADI = :none, odeyen = :none, "
+                            "odeyen_an = NULL "
+                            "WHERE hall_name = :h AND Masa = :m"),
+             reset);
+}
+
 void markSettling(const QSqlDatabase &db, const QString &hall, const QString &table,
                   const QString &terminal, const QDateTime &now) {
     db::Binds binds = tableKey(hall, table);

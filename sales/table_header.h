@@ -86,6 +86,10 @@ Outcome<TableHeader> lockTableHeader(const QSqlDatabase &db, const QString &hall
 void addToTableTotals(const QSqlDatabase &db, const QString &hall, const QString &table,
                       const Decimal &amount);
 
+// The header of a free table: every figure 0, no waiter, no bill number, no claim; the row
+// stays. Payment and a table transfer's source end here.
+void resetTableHeader(const QSqlDatabase &db, const QString &hall, const QString &table);
+
 // Marks the table as being settled by `terminal` since `now`; clearClaim gives it back.
 // Call both with the header locked.
 void markSettling(const QSqlDatabase &db, const QString &hall, const QString &table,

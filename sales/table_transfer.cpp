@@ -182,22 +182,6 @@ void writeMergedHeader(const QSqlDatabase &db, const TableHeader &source,
              b);
 }
 
-// The source is free again; its row stays.
-void resetSource(const QSqlDatabase &db, const TablePlace &source) {
-    db::Binds b = placeBinds(source);
-    b.insert(QStringLiteral("off"), false);
-    // Empty text, not NULL: a free table is found by waiter = ''.
-    b.insert(QStringLiteral("none"), QStringLiteral(""));
-    db::exec(db,
-             QStringLiteral("UPDATE Q_master_table SET gelissaat = :none, on_odeme = 0, "
-                            "harici_kuv_tut = 0, servtotal = 0, ma_baslik = :off, kuv_tut = 0, "
-                            "manser = 0, manindyuz = 0, servpercent = 0, adisyaz = :off, pax = 0, "
-                            "Adsno = 0, waiter = :none, waipwd = :none, HESADI = :none, "
-                            "indpercent = 0, subtotal = 0, indtotal = 0, total = 0 "
-                            "WHERE hall_name = :h AND Masa = :m"),
-             b);
-}
-
 // ---- Item transfer --------------------------------------------------------------------------
 
 Refusal noHall() {
@@ -449,7 +433,7 @@ TransferResult masatransfer(const Session &session, const TablePlace &source,
           QStringLiteral("UPDATE Q_mars SET hall_name = :th, Masa = :tm WHERE hall_name = :sh "
                          "AND Masa = :sm")})
         db::exec(db, move, both);
-    resetSource(db, source);
+    resetTableHeader(db, source.hall, source.table); // free again; its row stays
     // The source's discount grant replaces the target's: a table has one at most.
     if (db::scalar(db,
                    QStringLiteral("SELECT 1 FROM Q_disc_mdy WHERE hall_name = :h AND masa = :m "
