@@ -1,4 +1,5 @@
 #include "cli/cli_context.h"
+#include "app/login.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,7 @@ void takeCodes(VerbArguments &parsed, const QStringList &known) {
 Refusal wrongCodeRefusal() {
     return {QStringLiteral("D I K K A T"),
             QString(),
-            QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"),
+            app::wrongCodeText(),
             QString(),
             {QStringLiteral("Tamam")}};
 }

@@ -11,14 +11,6 @@ namespace kavrano::cli {
 
 namespace {
 
-Refusal wrongCode() {
-    return {QStringLiteral("D I K K A T"),
-            QString(),
-            QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"),
-            QString(),
-            {QStringLiteral("Tamam")}};
-}
-
 bool enforcesAllowance(const QSqlDatabase &db, const QString &terminal) {
     return db::scalar(db,
                       QStringLiteral("SELECT kritik FROM Q_admin_c WHERE clnum = :t ORDER BY "
@@ -74,7 +66,7 @@ int runAdd(Context &context, const QStringList &arguments) {
     // Checked as the order-entry waiter prompt checks it: any user; the lines carry the name.
     const auto waiter = findUser(db, options.value(QStringLiteral("waiter")), UserCheck{});
     if (!waiter)
-        return Context::refuse(wrongCode());
+        return Context::refuse(wrongCodeRefusal());
     const QDateTime now = QDateTime::currentDateTime();
 
     if (options.contains(QStringLiteral("barcode"))) {

@@ -14,14 +14,6 @@ namespace kavrano::cli {
 
 namespace {
 
-Refusal wrongCode() {
-    return {QStringLiteral("D I K K A T"),
-            QString(),
-            QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"),
-            QString(),
-            {QStringLiteral("Tamam")}};
-}
-
 // "TYPE=AMOUNT" arguments, in the payment screen's order of the types.
 QList<payment::PaymentEntry> entriesOf(const QStringList &arguments, const QStringList &types) {
     QMap<QString, Decimal> amounts;
@@ -70,10 +62,10 @@ int runPay(Context &context, const QStringList &arguments) {
         const auto user =
             findUser(db, options.value(QStringLiteral("auth")), UserCheck{Right::Payment, {}, {}});
         if (!user)
-            return Context::refuse(wrongCode());
+            return Context::refuse(wrongCodeRefusal());
         cashier = user->name;
     } else if (terminal.askPayment) {
-        return Context::refuse(wrongCode());
+        return Context::refuse(wrongCodeRefusal());
     }
 
     Session session(db, context.terminal);

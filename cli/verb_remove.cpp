@@ -27,11 +27,7 @@ int runRemove(Context &context, const QStringList &arguments) {
 
     if (options.contains(QStringLiteral("auth")) &&
         !findUser(db, options.value(QStringLiteral("auth")), UserCheck{}))
-        return Context::refuse({QStringLiteral("D I K K A T"),
-                                QString(),
-                                QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"),
-                                QString(),
-                                {QStringLiteral("Tamam")}});
+        return Context::refuse(wrongCodeRefusal());
 
     if (!sales::readTableHeader(db, hall, table).found)
         return Context::refuse(sales::unknownTable(table));

@@ -1,4 +1,3 @@
-#include "app/login.h"
 #include "billing/amount_keypad.h"
 #include "cli/cli_context.h"
 #include "common/session.h"
@@ -10,11 +9,6 @@
 namespace kavrano::cli {
 
 namespace {
-
-Refusal wrongCode() {
-    return {QStringLiteral("D I K K A T"), QString(), app::wrongCodeText(), QString(),
-            {QStringLiteral("Tamam")}};
-}
 
 struct LineArgument {
     qint64 line = 0;
@@ -91,7 +85,7 @@ int runSplit(Context &context, const QStringList &arguments) {
     if (payment::readTerminalPayment(db, context.terminal).askPayment || code) {
         const auto user = findUser(db, code.value_or(QString()), UserCheck{Right::Payment, {}, {}});
         if (!user)
-            return Context::refuse(wrongCode());
+            return Context::refuse(wrongCodeRefusal());
         cashier = user->name;
     }
     QString grantedBy = cashier;
@@ -99,7 +93,7 @@ int runSplit(Context &context, const QStringList &arguments) {
         const auto admin =
             findUser(db, code.value_or(QString()), UserCheck{Right::None, QStringLiteral("Admin"), {}});
         if (!admin)
-            return Context::refuse(wrongCode());
+            return Context::refuse(wrongCodeRefusal());
         grantedBy = admin->name;
     }
 

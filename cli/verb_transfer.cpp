@@ -12,10 +12,6 @@ Refusal message(const QString &text) {
     return {QStringLiteral("D I K K A T"), QString(), text, QString(), {QStringLiteral("Tamam")}};
 }
 
-Refusal wrongCode() {
-    return message(QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"));
-}
-
 QJsonObject headerObject(const sales::TableHeader &h) {
     return {{QStringLiteral("hall_name"), h.hall},
             {QStringLiteral("Masa"), h.table},
@@ -73,7 +69,7 @@ std::optional<Refusal> startTransfer(Session &session, const sales::TablePlace &
         const std::optional<MatchedUser> user =
             findUser(db, options.value(QStringLiteral("auth")), check);
         if (!user)
-            return wrongCode();
+            return wrongCodeRefusal();
         authorised.emplace(session, user->name);
     }
     return std::nullopt;
@@ -146,7 +142,7 @@ int runMove(Context &context, const QStringList &arguments) {
     if (options.contains(QStringLiteral("waiter"))) {
         answers.waiter = findUser(db, options.value(QStringLiteral("waiter")), UserCheck{});
         if (!answers.waiter)
-            return Context::refuse(wrongCode());
+            return Context::refuse(wrongCodeRefusal());
     }
     const sales::TransferResult result =
         sales::uruntransfer(*session, source, lineId, target, answers);
