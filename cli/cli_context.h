@@ -108,5 +108,11 @@ int runNewTable(Context &context, const QStringList &arguments);
 int runTransfer(Context &context, const QStringList &arguments);
 int runMove(Context &context, const QStringList &arguments);
 int runSplit(Context &context, const QStringList &arguments);
+int runReturn(Context &context, const QStringList &arguments);
+int runComp(Context &context, const QStringList &arguments);
+int runBills(Context &context, const QStringList &arguments);
+int runBillCopy(Context &context, const QStringList &arguments);
+int runCancelBill(Context &context, const QStringList &arguments);
+int runCorrectBill(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

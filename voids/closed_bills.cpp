@@ -1,0 +1,1 @@
+#include "voids/closed_bills.h"

@@ -1,0 +1,1 @@
+#include "voids/complimentary.h"
