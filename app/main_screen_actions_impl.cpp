@@ -27,6 +27,8 @@
 #include "sales/kitchen_dispatch.h"
 #include "sales/mars_frm.h"
 #include "voids/bugs_frm.h"
+#include "voids/kapaliadisyon_frm.h"
+#include "voids/return_actions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -270,6 +272,26 @@ void MainScreenActionsImpl::payWithButton() {
 void MainScreenActionsImpl::openSplit() {
     // The table stays selected: it keeps what the guests did not pay yet, or is free again.
     payment::hesapbol_frm::settle(session_, &main_);
+}
+
+// ---- Corrections ----------------------------------------------------------------------------
+
+void MainScreenActionsImpl::returnLine(qint64 lineId) {
+    // The cancellation ticket goes to the kitchen at once where the return asks for it.
+    if (voids::btnIadeClick(session_, lineId, &main_).send)
+        sendTable();
+}
+
+void MainScreenActionsImpl::complimentaryLine(qint64 lineId) {
+    voids::btnurunikramClick(session_, lineId, &main_);
+}
+
+void MainScreenActionsImpl::openClosedBills(int mode, const QString &user) {
+    // Who passed the prompt is who corrects and cancels while the screen is open.
+    const AuthorisedAction authorised(session_, user);
+    voids::kapaliadisyon_frm screen(session_, &main_);
+    screen.FormShow(mode);
+    screen.exec();
 }
 
 // ---- Customer accounts ----------------------------------------------------------------------

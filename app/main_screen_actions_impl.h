@@ -52,6 +52,10 @@ public:
     void payWithButton() override;
     void openSplit() override;
 
+    void returnLine(qint64 lineId) override;
+    void complimentaryLine(qint64 lineId) override;
+    void openClosedBills(int mode, const QString &user) override;
+
     void chooseCustomer() override;
     void addCustomer() override;
     void updateBalances() override;

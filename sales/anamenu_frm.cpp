@@ -265,7 +265,10 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     QPushButton *ekle = lineButton(QStringLiteral("Ekle"), "btnEkle", &anamenu_frm::ekleClick);
     theme::setRole(ekle, theme::Role::Accent);
     btn9_ = lineButton(QStringLiteral("Fiyat Değiştir"), "btn9", &anamenu_frm::btn9Click);
-    gde_ = lineButton(QStringLiteral("Garson Degistir"), "gde", &anamenu_frm::gdeClick);
+    // The corrections of a line sit with the line's other operations.
+    btnIade_ = lineButton(QStringLiteral("iade"), "btnIade", &anamenu_frm::btnIadeClick);
+    btnUrunIkram_ = lineButton(QStringLiteral("Ürün Ikram"), "btnurunikram",
+                               &anamenu_frm::btnurunikramClick);
     masabot_ = lineButton(QStringLiteral("Masa Notu"), "masabot", &anamenu_frm::masabotClick);
     detailLayout->addLayout(lineButtons);
     // The table's actions, in the order of its road: send, fire, bill, pay; then its charges
@@ -320,6 +323,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                                 [this] { btn_hes_transClick(); });
     btnTrans_ = actionButton(QStringLiteral("Ürün Transfer"), "btn_trans", 4, 2,
                              [this] { btn_transClick(); });
+    gde_ = actionButton(QStringLiteral("Garson Degistir"), "gde", 4, 3, [this] { gdeClick(); });
     btnHesapBol_ = actionButton(QStringLiteral("Hesap Bölme"), "btnhesapbol", 4, 0,
                                 hook(&MainScreenActions::openSplit, true));
     theme::setRole(btnHesapBol_, theme::Role::Pay);
@@ -333,6 +337,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     syonet_ = new QWidget(this);
     syonet_->setObjectName(QStringLiteral("syonet"));
     auto *management = new QGridLayout(syonet_);
+    management->setVerticalSpacing(4);
     const auto gauge = [&](int r, const QString &caption, const char *name) {
         auto *label = new QLabel(caption, syonet_);
         label->setWordWrap(true);
@@ -340,7 +345,7 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         management->addWidget(label, r, 0);
         auto *bar = new QProgressBar(syonet_);
         bar->setObjectName(QLatin1String(name));
-        bar->setMinimumHeight(28);
+        bar->setMinimumHeight(24); // read, not touched: the tools below get the height
         management->addWidget(bar, r, 1);
         return bar;
     };
@@ -356,11 +361,12 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     // The management tools below the gauges, three to a row, tall enough for a caption of
     // three lines ("Ürün - Grup Listesi" on a narrow screen).
     constexpr int ToolHeight = 76;
+    constexpr int ToolColumns = 3;
     auto *tools = new QGridLayout;
     management->addLayout(tools, 6, 0, 1, 2);
     int placed = 0;
     const auto place = [&](QWidget *tool) {
-        tools->addWidget(tool, placed / 3, placed % 3);
+        tools->addWidget(tool, placed / ToolColumns, placed % ToolColumns);
         ++placed;
     };
     const auto opener = [&](const QString &caption, const char *name, int mode, bool stopTimer,
@@ -381,6 +387,12 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
            &MainScreenActions::openUsers);
     opener(QStringLiteral("Ürün - Grup Listesi"), "AdvGlowButton15", prompt::Accounts, true,
            &MainScreenActions::openProducts);
+    QPushButton *closedBills =
+        touchButton(QStringLiteral("Adisyon Kontrol"), syonet_, ToolHeight);
+    closedBills->setObjectName(QStringLiteral("AdvGlowButton3"));
+    connect(closedBills, &QPushButton::clicked, this,
+            [this] { guarded([this] { adisyonKontrolClick(); }); });
+    place(closedBills);
     QPushButton *registerSettings =
         touchButton(QStringLiteral("Yazarkasa Ayarları"), syonet_, ToolHeight);
     registerSettings->setObjectName(QStringLiteral("yazarkasa"));
@@ -502,6 +514,8 @@ void anamenu_frm::applySettings() {
                        static_cast<QWidget *>(mayazz2_), static_cast<QWidget *>(btnHesapBol_)})
         w->setVisible(cash);
     btnHesTrans_->setVisible(settings_.transfer);
+    btnIade_->setVisible(settings_.returns);
+    btnUrunIkram_->setVisible(settings_.complimentary);
     btnTrans_->setVisible(settings_.transfer);
     detail_->setTabVisible(detail_->indexOf(totals_), cash);
     // The discount right shows its buttons even on an order-taking terminal.
@@ -802,6 +816,34 @@ void anamenu_frm::btn_transClick() {
         return;
     markTransfer(sales::TransferKind::Item,
                  lineModel_->index(current.row(), 0).data(Qt::UserRole).toLongLong());
+}
+
+void anamenu_frm::btnIadeClick() {
+    lineAction(&MainScreenActions::returnLine);
+}
+
+void anamenu_frm::btnurunikramClick() {
+    lineAction(&MainScreenActions::complimentaryLine);
+}
+
+void anamenu_frm::lineAction(void (MainScreenActions::*action)(qint64 lineId)) {
+    const QModelIndex current = lines_->currentIndex();
+    if (session_.table().isEmpty() || !current.isValid())
+        return;
+    const qint64 lineId = lineModel_->index(current.row(), 0).data(Qt::UserRole).toLongLong();
+    withTimerStopped([&] { (actions().*action)(lineId); });
+    masa_yenile();
+}
+
+void anamenu_frm::adisyonKontrolClick() {
+    // The prompt passes an administrator or a cashier; the role decides what the screen offers.
+    const PromptAnswer answer = prompt_(prompt::ClosedBills);
+    if (!answer.passed)
+        return;
+    actions().openClosedBills(answer.role == QLatin1String("Admin") ? prompt::AdminScreenMode
+                                                                    : prompt::CashierScreenMode,
+                              answer.user);
+    masa_yenile();
 }
 
 void anamenu_frm::markTransfer(sales::TransferKind kind, qint64 lineId) {

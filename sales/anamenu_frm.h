@@ -101,11 +101,17 @@ private:
     void btn18Click();
     // "Yeni Masa": a table under a new name, then opened as a tap on a free table opens it.
     void btn14Click();
+    void btnIadeClick();
+    void btnurunikramClick();
     // "Masa Transfer", "Ürün Transfer": mark the source; the next tap on a table completes.
     void btn_hes_transClick();
     void btn_transClick();
     void markTransfer(sales::TransferKind kind, qint64 lineId);
     void completeTransfer(const QString &masa);
+    // "iade", "Ürün Ikram": on the line selected in the line grid.
+    void lineAction(void (MainScreenActions::*action)(qint64 lineId));
+    // "Adisyon Kontrol": the prompt decides the screen's mode by the user's role.
+    void adisyonKontrolClick();
     bool fireCourseOn() const;
     bool tableHasLines() const;
     // Runs an action with the map stopped; the map starts again however it ends.
@@ -183,6 +189,8 @@ private:
     QPushButton *btnHesTrans_;
     QPushButton *btnTrans_;
     QPushButton *btnHesapBol_;
+    QPushButton *btnIade_;
+    QPushButton *btnUrunIkram_;
     // The pending transfer (edtmasa/edtsalon, edtumasa/edtpos/edturun) and who authorised it.
     struct PendingTransfer {
         sales::TransferKind kind = sales::TransferKind::Table;

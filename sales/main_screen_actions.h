@@ -36,6 +36,13 @@ public:
     virtual void payWithButton() = 0;    // the payment button btn1
     virtual void openSplit() = 0;        // "Hesap Bölme"
 
+    // Corrections: of the current table's selected line, and of closed bills.
+    virtual void returnLine(qint64 lineId) = 0;        // "iade"
+    virtual void complimentaryLine(qint64 lineId) = 0; // "Ürün Ikram"
+    // "Adisyon Kontrol" in the mode the prompt gave (prompt::AdminScreenMode for an
+    // administrator, prompt::CashierScreenMode for a cashier), authorised by `user`.
+    virtual void openClosedBills(int mode, const QString &user) = 0;
+
     // Customer accounts.
     virtual void chooseCustomer() = 0; // "Cari Seç"
     virtual void addCustomer() = 0;    // "Yeni Cari "

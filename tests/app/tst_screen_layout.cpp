@@ -65,7 +65,8 @@ struct Scene {
 
     explicit Scene(db::Engine engine) : scratch(engine) {
         QVERIFY(schema::fillDemo(scratch.db(), Terminal).ok());
-        db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t, yonetim = :t, transfer = :t"),
+        db::exec(scratch.db(), QStringLiteral("UPDATE Q_admin_c SET mixedmod = :t, yonetim = :t, transfer = :t, "
+                                               "iade = :t, urunikr = :t, ind = :t"),
                  {{QStringLiteral("t"), true}});
         scratch.writeConnectionFile();
         session.setProgramDir(scratch.dir());

@@ -34,6 +34,11 @@ public:
     void openQuickPayment() override { calls << QStringLiteral("openQuickPayment"); }
     void payWithButton() override { calls << QStringLiteral("payWithButton"); }
     void openSplit() override { calls << QStringLiteral("openSplit"); }
+    void returnLine(qint64) override { calls << QStringLiteral("returnLine"); }
+    void complimentaryLine(qint64) override { calls << QStringLiteral("complimentaryLine"); }
+    void openClosedBills(int mode, const QString &) override {
+        calls << QStringLiteral("openClosedBills %1").arg(mode);
+    }
     void chooseCustomer() override { calls << QStringLiteral("chooseCustomer"); }
     void addCustomer() override { calls << QStringLiteral("addCustomer"); }
     void updateBalances() override { calls << QStringLiteral("updateBalances"); }

@@ -84,6 +84,7 @@ private slots:
     void sendAndFireCourseButtons();
     void terminalSettingsShowTheButtons_data();
     void terminalSettingsShowTheButtons();
+    void lineCorrectionsAndClosedBills();
 };
 
 void AnamenuTest::startShowsTheDefaultHall() {
@@ -346,9 +347,10 @@ void AnamenuTest::terminalSettingsShowTheButtons_data() {
     QTest::addColumn<bool>("mixedmod");
     QTest::addColumn<bool>("ind");
     QTest::addColumn<bool>("cari");
-    QTest::newRow("cashier") << true << true << true;
-    QTest::newRow("order taking, discount right") << false << true << false;
-    QTest::newRow("cashier without discount or accounts") << true << false << false;
+    QTest::addColumn<bool>("corrections"); // transfer, iade, urunikr
+    QTest::newRow("cashier") << true << true << true << true;
+    QTest::newRow("order taking, discount right") << false << true << false << false;
+    QTest::newRow("cashier without discount or accounts") << true << false << false << true;
 }
 
 // Order-taking terminals have no cash functions; the discount right brings its buttons
@@ -357,18 +359,24 @@ void AnamenuTest::terminalSettingsShowTheButtons() {
     QFETCH(bool, mixedmod);
     QFETCH(bool, ind);
     QFETCH(bool, cari);
+    QFETCH(bool, corrections);
     Screen s;
-    db::exec(
-        s.scratch.db(),
-        QStringLiteral("UPDATE Q_admin_c SET mixedmod = :m, ind = :i, cari = :c, "
-                       "odemebutonu = ''"),
-        {{QStringLiteral("m"), mixedmod}, {QStringLiteral("i"), ind}, {QStringLiteral("c"), cari}});
+    db::exec(s.scratch.db(),
+             QStringLiteral("UPDATE Q_admin_c SET mixedmod = :m, ind = :i, cari = :c, "
+                            "odemebutonu = '', transfer = :x, iade = :x, urunikr = :x"),
+             {{QStringLiteral("m"), mixedmod},
+              {QStringLiteral("i"), ind},
+              {QStringLiteral("c"), cari},
+              {QStringLiteral("x"), corrections}});
     s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
     const auto shown = [&](const char *name) {
         return s.screen.findChild<QPushButton *>(QLatin1String(name))->isVisibleTo(&s.screen);
     };
-    for (const char *name : {"btnHesapKes", "btncokhizli", "btn1", "btn18", "mayazz2"})
+    for (const char *name : {"btnHesapKes", "btncokhizli", "btn1", "btn18", "mayazz2",
+                             "btnhesapbol"})
         QCOMPARE(shown(name), mixedmod);
+    for (const char *name : {"btn_hes_trans", "btn_trans", "btnIade", "btnurunikram"})
+        QCOMPARE(shown(name), corrections);
     for (const char *name : {"btn13", "btn12", "btn15", "btn11", "btn9"})
         QCOMPARE(shown(name), ind);
     QCOMPARE(shown("AdvGlowButton18"), cari);
@@ -376,6 +384,45 @@ void AnamenuTest::terminalSettingsShowTheButtons() {
         QVERIFY(shown(name));
     QCOMPARE(s.screen.findChild<QPushButton *>(QStringLiteral("btn1"))->text(),
              QStringLiteral("Ikram"));
+}
+
+// "iade" and "Ürün Ikram" act on the selected line; "Adisyon Kontrol" opens the closed bills in
+// the mode of the role that passed the prompt.
+void AnamenuTest::lineCorrectionsAndClosedBills() {
+    Screen s;
+    db::exec(s.scratch.db(),
+             QStringLiteral("UPDATE Q_admin_c SET yonetim = :t, iade = :t, urunikr = :t"),
+             {{QStringLiteral("t"), true}});
+    db::exec(s.scratch.db(),
+             QStringLiteral("UPDATE Q_master_table SET waiter = 'Garson Elif', total = 10, "
+                            "subtotal = 10 WHERE hall_name = 'SALON' AND Masa = '3'"));
+    db::exec(s.scratch.db(), QStringLiteral("INSERT INTO Q_master_detay (hall_name, masa, "
+                                            "ReceteAdi, adet, total, bfiyat, yaz) VALUES "
+                                            "('SALON', '3', 'Çay', 1, 10, 10, 1)"));
+    s.screen.FormShow(QStringLiteral("Kasiyer Ayşe"), QStringLiteral("SALON"));
+    // Without a selected line the buttons do nothing.
+    QTest::mouseClick(s.screen.map()->cellOf(QStringLiteral("3")), Qt::LeftButton);
+    QTest::mouseClick(s.screen.findChild<QPushButton *>(QStringLiteral("btnIade")),
+                      Qt::LeftButton);
+    QVERIFY(s.actions.calls.isEmpty());
+    auto *lines = s.screen.findChild<QTableView *>(QStringLiteral("cxGrid1DBTableView1"));
+    for (const char *name : {"btnIade", "btnurunikram"}) {
+        lines->setCurrentIndex(lines->model()->index(0, 0)); // the table is read again after
+        QTest::mouseClick(s.screen.findChild<QPushButton *>(QLatin1String(name)),
+                          Qt::LeftButton);
+    }
+    QCOMPARE(s.actions.calls, (QStringList{"returnLine", "complimentaryLine"}));
+
+    s.actions.calls.clear();
+    s.answers = {{true, QString(), QStringLiteral("Yönetici"), QStringLiteral("Admin")},
+                 {true, QString(), QStringLiteral("Kasiyer Ayşe"), QStringLiteral("Kasiyer")},
+                 {false, QString(), QString(), QString()}};
+    s.screen.findChild<QTabWidget *>(QStringLiteral("pager"))->setCurrentIndex(1);
+    auto *closedBills = s.screen.findChild<QPushButton *>(QStringLiteral("AdvGlowButton3"));
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(closedBills, Qt::LeftButton);
+    QCOMPARE(s.actions.calls, (QStringList{"openClosedBills 11", "openClosedBills 12"}));
+    QCOMPARE(s.modes.count(4447), 3);
 }
 
 QTEST_MAIN(AnamenuTest)
