@@ -9,61 +9,22 @@
 
 #include "billing/bill_printing.h"
 #include "billing/bill_totals.h"
-#include "common/database.h"
-#include "payment/pay_flow.h"
 #include "sales/order_entry.h"
 #include "sales/table_view.h"
-#include "schema/demo_restaurant.h"
-#include "tests/fixtures/scratch_database.h"
+#include "tests/payment/settlement_fixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTest>
-#include <memory>
 
 namespace kavrano::test {
 
-inline const QString Hall = QStringLiteral("SALON");
-inline const QString Terminal = QStringLiteral("T1");
-inline const QString Cashier = QStringLiteral("Kasiyer Ayşe");
-inline const QString Waiter = QStringLiteral("Garson Elif");
 inline const QString Admin = QStringLiteral("Yönetici");
 inline const QString MealCard = QStringLiteral("YEMEK KARTI");
-inline const QDateTime FixedNow(QDate(2024, 5, 3), QTime(21, 15, 40));
 
-inline Decimal dec(const QString &text) {
-    return Decimal::fromString(text).value();
-}
-
-// The rows of a query, each as its values joined by "|"; numbers as their plain figures and
-// flags as 0/1, so that both engines give the same text.
-inline QStringList rows(const QSqlDatabase &db, const QString &sql, const db::Binds &binds = {}) {
-    QStringList out;
-    db::Rows q = db::exec(db, sql, binds);
-    const int columns = q.record().count();
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < columns; ++i) {
-            const QVariant v = q.value(i);
-            if (v.metaType().id() == QMetaType::Bool)
-                values << QString::number(v.toBool() ? 1 : 0);
-            else if (v.metaType().id() == QMetaType::QDateTime)
-                values << db::dateTimeText(v.toDateTime());
-            else if (const auto n = Decimal::fromString(v.toString()); n && !v.isNull())
-                values << n->plainText();
-            else
-                values << v.toString();
-        }
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-struct ClosedBillsFixture {
-    explicit ClosedBillsFixture(db::Engine engine, QDateTime at = FixedNow)
-        : scratch(engine), now(std::move(at)) {
+struct ClosedBillsFixture : SettlementFixture {
+    explicit ClosedBillsFixture(db::Engine engine, QDateTime at = Now)
+        : SettlementFixture(engine), now(std::move(at)) {
         const QSqlDatabase d = db();
-        QVERIFY(schema::fillDemo(d, Terminal).ok());
         db::insertRow(d, QStringLiteral("Q_odemetipi"),
                       {{QStringLiteral("odemetipi"), MealCard},
                        {QStringLiteral("SIRA"), 6},
@@ -86,10 +47,10 @@ struct ClosedBillsFixture {
         for (int neighbour : {112, 123})
             writeBill(neighbour, QStringLiteral("NAKIT"), QStringLiteral("75"));
     }
-    QSqlDatabase db() const { return scratch.db(); }
     QDate day() const { return now.date(); }
 
-    std::unique_ptr<Session> session(const QString &authoriser = Admin) const {
+    // The main screen's session, authorised by `authoriser`.
+    std::unique_ptr<Session> sessionOf(const QString &authoriser = Admin) const {
         auto s = std::make_unique<Session>(db(), Terminal);
         s->setHall(Hall);
         s->setCashier(Cashier);
@@ -118,7 +79,6 @@ struct ClosedBillsFixture {
         return out;
     }
 
-    ScratchDatabase scratch;
     QDateTime now;
 
 private:

@@ -106,7 +106,7 @@ void ClosedBillsTest::listAndSums() {
                           "12|NAKIT|200|0|SALON|3|Kasiyer Ayşe|Garson Elif|SALON|2024-05-03",
                           "12|KREDI KARTI|210|0|SALON|3|Kasiyer Ayşe|Garson Elif|SALON|2024-05-03"}));
     QCOMPARE(day.first().time, QStringLiteral("21:15:40"));
-    QCOMPARE(day.first().moment, FixedNow);
+    QCOMPARE(day.first().moment, Now);
     const voids::ClosedBillSums sums = voids::sumsOf(day);
     QCOMPARE(sums.bills, 2); // bill 12 counts once
     QCOMPARE(sums.amount, dec("698"));
@@ -138,7 +138,7 @@ void ClosedBillsTest::correctionMovesOnlyTheOldType() {
     ClosedBillsFixture f(engine);
     const QSqlDatabase db = f.db();
     const QStringList others = f.booked(QStringLiteral("BILL <> 12"));
-    const auto session = f.session(Cashier);
+    const auto session = f.sessionOf(Cashier);
 
     const Outcome<voids::Corrected> done = voids::correctPaymentType(
         *session, {12, QStringLiteral("NAKIT"), MealCard, f.now.addSecs(60)});
@@ -210,7 +210,7 @@ void ClosedBillsTest::correctionRefusedOrNothing() {
     ClosedBillsFixture f(engine);
     const QStringList before = f.booked();
     const Outcome<voids::Corrected> done =
-        voids::correctPaymentType(*f.session(), {bill, from, to});
+        voids::correctPaymentType(*f.sessionOf(), {bill, from, to});
     if (refusal.isEmpty()) {
         QVERIFY(done.ok());
         QVERIFY(!done.value->changed);
@@ -237,7 +237,7 @@ void ClosedBillsTest::cancelRemovesOnlyThatBill() {
     QCOMPARE(question.content, QStringLiteral("Cari:. SALONTutar:. 410Pos:. SALON"));
     QCOMPARE(question.buttons, QStringList({"Evet", "Hayır"}));
 
-    const Outcome<voids::Cancelled> cancelled = voids::cancelBill(*f.session(), 12, f.now);
+    const Outcome<voids::Cancelled> cancelled = voids::cancelBill(*f.sessionOf(), 12, f.now);
     QVERIFY(cancelled.ok());
     QCOMPARE(cancelled.value->billRows, 2);
     QCOMPARE(cancelled.value->cashRows, 2);
@@ -253,7 +253,7 @@ void ClosedBillsTest::cancelRemovesOnlyThatBill() {
              QStringList{"2024-05-03 00:00:00|21:15:40|0"});
     QVERIFY(!voids::findBill(db, 12));
 
-    const Outcome<voids::Cancelled> again = voids::cancelBill(*f.session(), 12, f.now);
+    const Outcome<voids::Cancelled> again = voids::cancelBill(*f.sessionOf(), 12, f.now);
     QVERIFY(again.refusal);
     QCOMPARE(again.refusal->text(), QStringLiteral("Adisyon bulunamadı: 12"));
     QCOMPARE(audit(db).size(), 1);

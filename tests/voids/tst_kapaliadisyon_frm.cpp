@@ -31,7 +31,7 @@ struct Scene {
     voids::kapaliadisyon_frm screen;
 
     Scene(Engine engine, int mode, QSize size = {1024, 768})
-        : f(engine, QDateTime::currentDateTime()), session(f.session(QString())),
+        : f(engine, QDateTime::currentDateTime()), session(f.sessionOf(QString())),
           screen(*session, &main) {
         db::exec(f.db(),
                  QStringLiteral("UPDATE Q_Admin SET which_port = 'copy.txt' WHERE hall_name = :h"),
