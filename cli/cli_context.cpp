@@ -168,7 +168,7 @@ const QList<Verb> &verbs() {
          runReturn},
         {QStringLiteral("comp"), QStringLiteral("HALL TABLE --line QD_ID [--auth CODE]"), runComp},
         {QStringLiteral("bills"), QStringLiteral("--from DATE --to DATE"), runBills},
-        {QStringLiteral("bill-copy"), QStringLiteral("N"), runBillCopy},
+        {QStringLiteral("bill-copy"), QStringLiteral("N [--hall HALL]"), runBillCopy},
         {QStringLiteral("cancel-bill"), QStringLiteral("N [--auth CODE]"), runCancelBill},
         {QStringLiteral("correct-bill"), QStringLiteral("N --from TYPE --to TYPE [--auth CODE]"),
          runCorrectBill},
