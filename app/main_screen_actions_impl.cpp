@@ -288,9 +288,8 @@ void MainScreenActionsImpl::complimentaryLine(qint64 lineId) {
 
 void MainScreenActionsImpl::openClosedBills(int mode, const QString &user) {
     // Who passed the prompt is who corrects and cancels while the screen is open.
-    const AuthorisedAction authorised(session_, user);
     voids::kapaliadisyon_frm screen(session_, &main_);
-    screen.FormShow(mode);
+    screen.FormShow(mode, user);
     screen.exec();
 }
 

@@ -33,6 +33,12 @@ QVariant numberValue(const Decimal &number) {
     return number.toVariant();
 }
 
+// The detail every settlement gives a bill's cash rows. A part split off a table carries the
+// table's own number in ADEGIS, so the detail, not ADEGIS, tells which bill a cash row is of.
+QString cashDetail(const Decimal &billNumber) {
+    return billNumber.plainText() + QStringLiteral(".Adisyon");
+}
+
 const QString billColumns = QStringLiteral(
     "SELECT ADS_NO, zaman, tarih, saat, islem, adisyon, kasiyer, garson, cari, carikod, detay, "
     "tutar, ind, servis, hall_name, masa, kuver, pax FROM Q_Ads ");
@@ -251,6 +257,9 @@ Outcome<Corrected> correctPaymentType(const Session &session, const Correction &
     const db::Binds binds{{QStringLiteral("n"), numberValue(c.billNumber)},
                           {QStringLiteral("f"), c.from},
                           {QStringLiteral("t"), c.to}};
+    db::Binds cash = binds;
+    cash.remove(QStringLiteral("n"));
+    cash.insert(QStringLiteral("d"), cashDetail(c.billNumber));
     done.billRows =
         db::exec(db,
                  QStringLiteral("UPDATE Q_adisyon SET islem = :t WHERE adisyon = :n AND islem = :f"),
@@ -260,8 +269,8 @@ Outcome<Corrected> correctPaymentType(const Session &session, const Correction &
     // per type, and the other type's row keeps its own.
     done.cashRows = db::exec(db,
                              QStringLiteral("UPDATE Q_kasa_detay SET Q_odemetipi = :t WHERE "
-                                            "ADEGIS = :n AND Q_odemetipi = :f"),
-                             binds)
+                                            "Detay = :d AND Q_odemetipi = :f"),
+                             cash)
                         .numRowsAffected();
     // The account rows keep their debit and credit: neither type is a charge to credit, so
     // only the type (and the description that repeats it) changes.
@@ -445,9 +454,9 @@ Outcome<Cancelled> cancelBill(const Session &session, const Decimal &billNumber,
     done.stockRows =
         db::exec(db, QStringLiteral("DELETE FROM Q_Items_mov WHERE adsno = :n"), n)
             .numRowsAffected();
-    done.cashRows =
-        db::exec(db, QStringLiteral("DELETE FROM Q_kasa_detay WHERE ADEGIS = :n"), n)
-            .numRowsAffected();
+    done.cashRows = db::exec(db, QStringLiteral("DELETE FROM Q_kasa_detay WHERE Detay = :d"),
+                             {{QStringLiteral("d"), cashDetail(billNumber)}})
+                        .numRowsAffected();
     done.accountRows =
         db::exec(db, QStringLiteral("DELETE FROM Q_Customer_details WHERE ads = :n"), n)
             .numRowsAffected();

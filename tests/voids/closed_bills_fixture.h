@@ -124,6 +124,7 @@ private:
         return paid.ok() ? int(bill) : -4;
     }
 
+public:
     // A bill of the day before, with one row in each of the four tables.
     void writeBill(int bill, const QString &type, const QString &amount) {
         const QSqlDatabase d = db();

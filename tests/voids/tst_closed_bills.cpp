@@ -88,6 +88,8 @@ private slots:
     void correctionRefusedOrNothing();
     void cancelRemovesOnlyThatBill_data() { addEngineRows(); }
     void cancelRemovesOnlyThatBill();
+    void splitPartKeepsItsCashRow_data() { addEngineRows(); }
+    void splitPartKeepsItsCashRow();
     void copyBytes_data();
     void copyBytes();
     void copyPrinted_data() { addEngineRows(); }
@@ -257,6 +259,28 @@ void ClosedBillsTest::cancelRemovesOnlyThatBill() {
     QVERIFY(again.refusal);
     QCOMPARE(again.refusal->text(), QStringLiteral("Adisyon bulunamadı: 12"));
     QCOMPARE(audit(db).size(), 1);
+}
+
+// A part split off table 3 is bill 15, but its cash row carries the table's own number 12:
+// cancelling or correcting one of the two never reaches the other's cash row.
+void ClosedBillsTest::splitPartKeepsItsCashRow() {
+    QFETCH(Engine, engine);
+    ClosedBillsFixture f(engine);
+    const QSqlDatabase db = f.db();
+    f.writeBill(15, QStringLiteral("NAKIT"), QStringLiteral("30"));
+    db::exec(db, QStringLiteral("UPDATE Q_kasa_detay SET ADEGIS = 12 WHERE Detay = '15.Adisyon'"));
+    const auto split = [&] {
+        return rows(db, QStringLiteral("SELECT Q_odemetipi, Alacak FROM Q_kasa_detay WHERE "
+                                       "Detay = '15.Adisyon'"));
+    };
+    QVERIFY(voids::correctPaymentType(*f.sessionOf(), {Decimal(12), QStringLiteral("NAKIT"),
+                                                       QStringLiteral("KREDI KARTI"), f.now})
+                .ok());
+    QCOMPARE(split(), QStringList{"NAKIT|30"});
+    QVERIFY(voids::cancelBill(*f.sessionOf(), 12, f.now).ok());
+    QCOMPARE(split(), QStringList{"NAKIT|30"});
+    QVERIFY(voids::cancelBill(*f.sessionOf(), 15, f.now).ok());
+    QVERIFY(split().isEmpty());
 }
 
 void ClosedBillsTest::copyBytes_data() {
