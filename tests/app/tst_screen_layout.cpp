@@ -22,6 +22,7 @@
 #include "sales/ekle_frm.h"
 #include "sales/mars_frm.h"
 #include "sales/yenimasa_frm.h"
+#include "voids/kapaliadisyon_frm.h"
 #include "sales/oz_ekle_frm.h"
 #include "schema/demo_restaurant.h"
 #include "stock/urunler_frm.h"
@@ -169,6 +170,19 @@ const QMap<QString, Build> &screens() {
              auto name = make<yenimasa_frm>(s.session, s.mainScreen(size));
              name->FormShow();
              return dialog(name, false);
+         }},
+        {QStringLiteral("kapaliadisyon_frm"),
+         [](Scene &s, QSize size) {
+             // Bill 5 of the demo paid in two types, so that the list has rows of its own.
+             // (once: the scene serves every size)
+             if (db::scalar(s.scratch.db(), QStringLiteral("SELECT count(*) FROM Q_master_detay "
+                                                          "WHERE hall_name = 'SALON' AND masa = "
+                                                          "'5'"))
+                     .toInt() > 0)
+                 s.ctl({"pay", "SALON", "5", "NAKIT=600", "KREDI KARTI=590"});
+             auto bills = make<voids::kapaliadisyon_frm>(s.session, s.mainScreen(size));
+             bills->FormShow(prompt::AdminScreenMode, QStringLiteral("Yönetici"));
+             return dialog(bills, false);
          }},
         {QStringLiteral("hesap_frm"),
          [](Scene &s, QSize size) {
