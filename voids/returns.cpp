@@ -298,7 +298,8 @@ ReturnResult iade(const Session &session, qint64 lineId, ReturnQuestions &questi
     const Decimal newTotal = header.total - done.value;
     if (newTotal > Decimal(0) && !nearZero(newTotal))
         billing::servis_auto(db, hall, table);
-    done.offerCancel = nearZero(newTotal) && header.billNumber.isZero();
+    // As the recomputation left it: a cover charge, say, is no line.
+    done.offerCancel = cancelOffered(sales::readTableHeader(db, hall, table));
     tx.commit();
     ReturnResult result;
     result.done = done;

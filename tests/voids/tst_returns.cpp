@@ -420,7 +420,11 @@ void ReturnsTest::tableCancel() {
     QFETCH(Engine, engine);
     QFETCH(bool, cancel);
     ReturnsFixture f(engine);
+    // Two covers of 15: the amount due keeps them, but they are no line.
+    f.set(QStringLiteral("UPDATE Q_Admin SET kuversor = :on, kuverfiyat = 15 WHERE hall_name = "
+                         ":h"));
     const qint64 line = f.add(KofteCode, "1");
+    QCOMPARE(f.header(), QStringLiteral("350|350|0|0|Garson Elif|0"));
     f.set(QStringLiteral("INSERT INTO Q_disc_mdy (waiter, hall_name, masa) VALUES ('Yönetici', "
                          ":h, :m)"));
     f.set(QStringLiteral("INSERT INTO Q_mars (MADI, hall_name, Masa, adet) VALUES ('Künefe', :h, "
@@ -442,7 +446,7 @@ void ReturnsTest::tableCancel() {
     QVERIFY(!done.refusal);
     const int left = cancel ? 0 : 1;
     QCOMPARE(f.header(), cancel ? QStringLiteral("0|0|0|0||0")
-                                : QStringLiteral("0|0|0|0|Garson Elif|0"));
+                                : QStringLiteral("0|30|0|0|Garson Elif|0"));
     QCOMPARE(f.read(QStringLiteral("SELECT count(*) FROM Q_master_detay_MA")).value(0).toInt(),
              left);
     QCOMPARE(f.read(QStringLiteral("SELECT count(*) FROM Q_disc_mdy")).value(0).toInt(), left);
