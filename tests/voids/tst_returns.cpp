@@ -148,7 +148,8 @@ void ReturnsTest::returnLine_data() {
     QTest::addColumn<QStringList>("stockRows");
     const QString kofte = QStringLiteral("Izgara Köfte");
     for (Engine engine : engines()) {
-        const char *e = qPrintable(db::engineName(engine));
+        const QByteArray engineText = db::engineName(engine).toLatin1();
+        const char *e = engineText.constData();
         QTest::addRow("%s: part of a line", e)
             << engine << KofteCode << "2" << "1" << "" << false
             << QStringList{kofte + QStringLiteral("|1|320|320|121")}
@@ -282,7 +283,8 @@ void ReturnsTest::promptModes_data() {
     QTest::addColumn<QList<int>>("modes");
     QTest::addColumn<QString>("garson");
     for (Engine engine : engines()) {
-        const char *e = qPrintable(db::engineName(engine));
+        const QByteArray engineText = db::engineName(engine).toLatin1();
+        const char *e = engineText.constData();
         // A line of one goes back whole, without a prompt.
         QTest::addRow("%s: one, no password", e)
             << engine << false << "1" << QList<int>{} << "Kasiyer Ayşe";
@@ -342,7 +344,8 @@ void ReturnsTest::refusals_data() {
     QTest::addColumn<QString>("content");
     QTest::addColumn<bool>("quiet");
     for (Engine engine : engines()) {
-        const char *e = qPrintable(db::engineName(engine));
+        const QByteArray engineText = db::engineName(engine).toLatin1();
+        const char *e = engineText.constData();
         QTest::addRow("%s: unsent line", e)
             << engine << "unsent" << "1" << "Silinmesi Gereken Ürün iade Olamaz"
             << "Gönderilmemiş iade olamaz" << false;
@@ -498,7 +501,8 @@ void ReturnsTest::complimentaryRefusals_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("content");
     for (Engine engine : engines()) {
-        const char *e = qPrintable(db::engineName(engine));
+        const QByteArray engineText = db::engineName(engine).toLatin1();
+        const char *e = engineText.constData();
         QTest::addRow("%s: a product named IKRAM", e)
             << engine << IkramCode << "" << "Ürün zaten ikram";
         // A discount took the amount due below the line.
