@@ -109,8 +109,9 @@ int runReturn(Context &context, const QStringList &arguments) {
         if (!options.contains(QStringLiteral("qty")))
             throw UsageError{QStringLiteral("return takes --qty Q for a line of more than one, "
                                             "and where the hall asks for the return right")};
-        entry.quantity = figureArgument(QStringLiteral("--qty"), options.value(QStringLiteral("qty")),
-                                        Figure::Quantity, QStringLiteral("Miktar"));
+        entry.quantity =
+            figureArgument(QStringLiteral("--qty"), options.value(QStringLiteral("qty")),
+                           Figure::Quantity, QStringLiteral("Miktar"));
     } else if (options.contains(QStringLiteral("qty")) &&
                Decimal::fromString(options.value(QStringLiteral("qty"))) != Decimal(1)) {
         throw UsageError{QStringLiteral("--qty: a line of one is returned whole")};

@@ -29,8 +29,7 @@ int nameWidth() {
 
 } // namespace
 
-Outcome<ComplimentaryDone> urunIkram(const Session &session, qint64 lineId,
-                                     const QDateTime &now) {
+Outcome<ComplimentaryDone> urunIkram(const Session &session, qint64 lineId, const QDateTime &now) {
     const QSqlDatabase db = session.db();
     const QString hall = session.hall();
     const QString table = session.table();
@@ -46,10 +45,10 @@ Outcome<ComplimentaryDone> urunIkram(const Session &session, qint64 lineId,
     db::Binds lineKey = key;
     lineKey.insert(QStringLiteral("id"), lineId);
     db::Rows line = db::exec(db,
-                              QStringLiteral("SELECT ReceteAdi, adet, total FROM Q_master_detay "
-                                             "WHERE QD_ID = :id AND hall_name = :h AND masa = "
-                                             ":m"),
-                              lineKey);
+                             QStringLiteral("SELECT ReceteAdi, adet, total FROM Q_master_detay "
+                                            "WHERE QD_ID = :id AND hall_name = :h AND masa = "
+                                            ":m"),
+                             lineKey);
     if (!line.next())
         return refused(QStringLiteral("Satır bulunamadı: %1").arg(lineId));
     const QString name = line.value(0).toString();

@@ -15,7 +15,8 @@ namespace kavrano::voids {
 namespace {
 
 Refusal attention(const QString &instruction, const QString &content, const QString &details) {
-    return {QStringLiteral("D I K K A T"), instruction, content, details, {QStringLiteral("Tamam")}};
+    return {
+        QStringLiteral("D I K K A T"), instruction, content, details, {QStringLiteral("Tamam")}};
 }
 
 Refusal notice(const QString &text) {
@@ -241,13 +242,12 @@ ReturnResult iade(const Session &session, qint64 lineId, ReturnQuestions &questi
     if (entry.quantity > line.quantity)
         return shown(tooMany());
     const ReturnAsks asks = returnAsks(db, session.terminal());
-    const QString note =
-        asks.note ? questions.note({QStringLiteral("DIKKAT"),
-                                    QString(),
-                                    QStringLiteral("Iade Açıklamasını Yazınız"),
-                                    QStringLiteral("Iade Açıklamasını Yazınız"),
-                                    {QStringLiteral("Tamam")}})
-                  : QString();
+    const QString note = asks.note ? questions.note({QStringLiteral("DIKKAT"),
+                                                     QString(),
+                                                     QStringLiteral("Iade Açıklamasını Yazınız"),
+                                                     QStringLiteral("Iade Açıklamasını Yazınız"),
+                                                     {QStringLiteral("Tamam")}})
+                                   : QString();
     const bool waste =
         asks.waste && questions.waste({QStringLiteral("D I K K A T"),
                                        QStringLiteral("Iade Edilen Ürün Zayi Islensin mi"),

@@ -67,9 +67,9 @@ int returnPromptMode(const QSqlDatabase &db, const QString &hall, const Decimal 
 
 struct ReturnDone {
     Decimal quantity;
-    Decimal value;       // V: the unit price times the quantity
+    Decimal value; // V: the unit price times the quantity
     bool lineRemoved = false;
-    bool wasted = false; // booked as waste
+    bool wasted = false;    // booked as waste
     bool autoPrint = false; // the hall sends at once (auto_print): run the send action now
     // The table's total is 0 and it has no bill number: offer cancelAfterReturn.
     bool offerCancel = false;

@@ -13,10 +13,10 @@ namespace kavrano::test {
 
 // Products of a group of the bar, besides the demo menu: the worked example of a
 // complimentary line (Cay on a table of 50) and a product whose own name starts "IKRAM".
-inline const QString CayCode = QStringLiteral("7001");    // Cay, 10
-inline const QString TostCode = QStringLiteral("7002");   // Tost, 40
-inline const QString IkramCode = QStringLiteral("7003");  // IKRAM Kurabiye, 5
-inline const QString KofteCode = QStringLiteral("2001");  // Izgara Köfte, 320, two ingredients
+inline const QString CayCode = QStringLiteral("7001");     // Cay, 10
+inline const QString TostCode = QStringLiteral("7002");    // Tost, 40
+inline const QString IkramCode = QStringLiteral("7003");   // IKRAM Kurabiye, 5
+inline const QString KofteCode = QStringLiteral("2001");   // Izgara Köfte, 320, two ingredients
 inline const QString CayDemoCode = QStringLiteral("4001"); // Çay, 25, no recipe
 
 struct ReturnsFixture {

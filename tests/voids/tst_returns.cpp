@@ -60,8 +60,9 @@ Answers answering(const char *quantity, const QString &user = {}) {
 // The kitchen's or the bar's printer file of the demo routes.
 QByteArray printed(const ReturnsFixture &f, const QString &department) {
     QFile file(QDir(f.scratch.dir())
-                   .filePath(department == QLatin1String("MUTFAK") ? QStringLiteral("printers/mutfak.txt")
-                                                                   : QStringLiteral("printers/bar.txt")));
+                   .filePath(department == QLatin1String("MUTFAK")
+                                 ? QStringLiteral("printers/mutfak.txt")
+                                 : QStringLiteral("printers/bar.txt")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -79,12 +80,13 @@ struct Run {
     QString err;
 };
 
-Run kavranoctl(const ReturnsFixture &f, const QStringList &arguments, const QByteArray &input = {}) {
+Run kavranoctl(const ReturnsFixture &f, const QStringList &arguments,
+               const QByteArray &input = {}) {
     QProcess process;
     process.setProcessEnvironment(programEnvironment(f.scratch.engine()));
     process.start(QStringLiteral(KAVRANOCTL_BIN),
-                  QStringList{QStringLiteral("--dir"), f.scratch.dir(), QStringLiteral("--terminal"),
-                              Terminal} +
+                  QStringList{QStringLiteral("--dir"), f.scratch.dir(),
+                              QStringLiteral("--terminal"), Terminal} +
                       arguments);
     process.write(input);
     process.closeWriteChannel();
@@ -151,15 +153,23 @@ void ReturnsTest::returnLine_data() {
         const QByteArray engineText = db::engineName(engine).toLatin1();
         const char *e = engineText.constData();
         QTest::addRow("%s: part of a line", e)
-            << engine << KofteCode << "2" << "1" << "" << false
-            << QStringList{kofte + QStringLiteral("|1|320|320|121")}
-            << "320|320|0|0|Garson Elif|0" << "MUTFAK" << "320" << "Izgara Kofte"
+            << engine << KofteCode << "2"
+            << "1"
+            << "" << false << QStringList{kofte + QStringLiteral("|1|320|320|121")}
+            << "320|320|0|0|Garson Elif|0"
+            << "MUTFAK"
+            << "320"
+            << "Izgara Kofte"
             << "Kasiyer Ayşe|Kasiyer Ayşe|Iade|Izgara Köfte|1|320|0|Önceki Tutar: 640  "
             << QStringList{} << QStringList{};
         // Two ingredients, in the order of their names; the movement's price is the recipe's.
         QTest::addRow("%s: the whole line as waste, with its recipe", e)
-            << engine << KofteCode << "2" << "2" << "Soğuk geldi" << true << QStringList{}
-            << "0|0|0|0|Garson Elif|0" << "MUTFAK" << "640" << "Izgara Kofte"
+            << engine << KofteCode << "2"
+            << "2"
+            << "Soğuk geldi" << true << QStringList{} << "0|0|0|0|Garson Elif|0"
+            << "MUTFAK"
+            << "640"
+            << "Izgara Kofte"
             << "Kasiyer Ayşe|Kasiyer Ayşe|Iade|Izgara Köfte|2|640|0|Önceki Tutar: 640  Soğuk "
                "geldi"
             << QStringList{"2001|Izgara Köfte|IZGARALAR|MUTFAK|0|0|1|2|320|640|1|Garson "
@@ -167,8 +177,12 @@ void ReturnsTest::returnLine_data() {
             << QStringList{"Zayi|9004|Dana Kıyma|HAMMADDE|MUTFAK|Kg|0|0.18|0.36|0|650|1300|0.36|0",
                            "Zayi|9002|Kuru Soğan|HAMMADDE|MUTFAK|Kg|0|0.03|0.06|0|20|40|0.06|0"};
         QTest::addRow("%s: waste of a product without recipe", e)
-            << engine << CayDemoCode << "1" << "1" << "" << true << QStringList{}
-            << "0|0|0|0|Garson Elif|0" << "BAR" << "25" << "Cay"
+            << engine << CayDemoCode << "1"
+            << "1"
+            << "" << true << QStringList{} << "0|0|0|0|Garson Elif|0"
+            << "BAR"
+            << "25"
+            << "Cay"
             << "Kasiyer Ayşe|Kasiyer Ayşe|Iade|Çay|1|25|0|Önceki Tutar: 25  "
             << QStringList{"4001|Çay|SICAK İÇECEKLER|BAR|0|0|1|1|25|25|1|Garson Elif|3"}
             << QStringList{};
@@ -210,8 +224,10 @@ void ReturnsTest::returnLine() {
                              .value(0);
     const QString category = department == QLatin1String("MUTFAK") ? QStringLiteral("Yiyecek")
                                                                    : QStringLiteral("İçecek");
-    QCOMPARE(f.queue(), QStringList{QStringLiteral("1|%1|%2|%3|%4|%5")
-                                        .arg(code, name, returned, category, department)});
+    QCOMPARE(
+        f.queue(),
+        QStringList{
+            QStringLiteral("1|%1|%2|%3|%4|%5").arg(code, name, returned, category, department)});
     QCOMPARE(f.read(QStringLiteral("SELECT hall_name, masa, ReceteKodu, ReceteAdi, adet, total "
                                    "FROM Q_master_detay_MA")),
              QStringList{QStringLiteral("SALON|5|%1|%2|%3|%4").arg(code, name, returned, mirror)});
@@ -346,22 +362,30 @@ void ReturnsTest::refusals_data() {
     for (Engine engine : engines()) {
         const QByteArray engineText = db::engineName(engine).toLatin1();
         const char *e = engineText.constData();
-        QTest::addRow("%s: unsent line", e)
-            << engine << "unsent" << "1" << "Silinmesi Gereken Ürün iade Olamaz"
-            << "Gönderilmemiş iade olamaz" << false;
-        QTest::addRow("%s: more than the line", e)
-            << engine << "" << "3" << "Girilen Miktar Hatalı"
-            << "Girilenden Fazla Miktar Silinemez" << false;
-        QTest::addRow("%s: prompt cancelled", e)
-            << engine << "" << "" << "" << "İade yapılmadı" << true;
+        QTest::addRow("%s: unsent line", e) << engine << "unsent"
+                                            << "1"
+                                            << "Silinmesi Gereken Ürün iade Olamaz"
+                                            << "Gönderilmemiş iade olamaz" << false;
+        QTest::addRow("%s: more than the line", e) << engine << ""
+                                                   << "3"
+                                                   << "Girilen Miktar Hatalı"
+                                                   << "Girilenden Fazla Miktar Silinemez" << false;
+        QTest::addRow("%s: prompt cancelled", e) << engine << ""
+                                                 << ""
+                                                 << ""
+                                                 << "İade yapılmadı" << true;
         QTest::addRow("%s: table below the line", e)
             << engine << "UPDATE Q_master_table SET total = 100 WHERE hall_name = :h AND Masa = :m"
-            << "1" << "" << "Masa tutarı satır tutarından az; iade yapılmadı" << true;
+            << "1"
+            << ""
+            << "Masa tutarı satır tutarından az; iade yapılmadı" << true;
         QTest::addRow("%s: table settled elsewhere", e)
             << engine
             << "UPDATE Q_master_table SET odeyen = 'T2', odeyen_an = :now WHERE hall_name = :h "
                "AND Masa = :m"
-            << "1" << "" << "Masa başka bir terminalde ödeme alınıyor (T2)" << false;
+            << "1"
+            << ""
+            << "Masa başka bir terminalde ödeme alınıyor (T2)" << false;
     }
 }
 
@@ -448,19 +472,19 @@ void ReturnsTest::tableCancel() {
     QCOMPARE(done.cancelled, cancel);
     QVERIFY(!done.refusal);
     const int left = cancel ? 0 : 1;
-    QCOMPARE(f.header(), cancel ? QStringLiteral("0|0|0|0||0")
-                                : QStringLiteral("0|30|0|0|Garson Elif|0"));
+    QCOMPARE(f.header(),
+             cancel ? QStringLiteral("0|0|0|0||0") : QStringLiteral("0|30|0|0|Garson Elif|0"));
     QCOMPARE(f.read(QStringLiteral("SELECT count(*) FROM Q_master_detay_MA")).value(0).toInt(),
              left);
     QCOMPARE(f.read(QStringLiteral("SELECT count(*) FROM Q_disc_mdy")).value(0).toInt(), left);
     QCOMPARE(f.read(QStringLiteral("SELECT count(*) FROM Q_mars")).value(0).toInt(), left);
     QCOMPARE(::audit(f, QStringLiteral("Masa Iptal--Iade")),
-             cancel ? QStringList{QStringLiteral("Kasiyer Ayşe|Kasiyer Ayşe|Masa Iptal--Iade||0|0|0|"
-                                                 "Ads: 0  Pos SALON Masa: 5")}
-                    : QStringList{});
+             cancel
+                 ? QStringList{QStringLiteral("Kasiyer Ayşe|Kasiyer Ayşe|Masa Iptal--Iade||0|0|0|"
+                                              "Ads: 0  Pos SALON Masa: 5")}
+                 : QStringList{});
     // The kitchen still hears of it.
-    QCOMPARE(f.queue(),
-             QStringList{QStringLiteral("1|2001|Izgara Köfte|1|Yiyecek|MUTFAK")});
+    QCOMPARE(f.queue(), QStringList{QStringLiteral("1|2001|Izgara Köfte|1|Yiyecek|MUTFAK")});
     QVERIFY(sales::dispatchTable(f.db(), Hall, Table, Waiter, f.scratch.dir(), {}).ok());
     QVERIFY(printed(f, QStringLiteral("MUTFAK")).contains("I A D E / CANCEL"));
 }
@@ -503,8 +527,8 @@ void ReturnsTest::complimentaryRefusals_data() {
     for (Engine engine : engines()) {
         const QByteArray engineText = db::engineName(engine).toLatin1();
         const char *e = engineText.constData();
-        QTest::addRow("%s: a product named IKRAM", e)
-            << engine << IkramCode << "" << "Ürün zaten ikram";
+        QTest::addRow("%s: a product named IKRAM", e) << engine << IkramCode << ""
+                                                      << "Ürün zaten ikram";
         // A discount took the amount due below the line.
         QTest::addRow("%s: line above the amount due", e)
             << engine << TostCode
@@ -580,9 +604,9 @@ void ReturnsTest::verbs() {
 
     // --keep-table keeps an emptied table open.
     const QString again = QString::number(f.add(CayDemoCode, "1"));
-    run = kavranoctl(f, {"return", "SALON", "5", "--line", again, "--qty", "1", "--auth", "-",
-                      "--keep-table"},
-                     "9999\n");
+    run = kavranoctl(
+        f, {"return", "SALON", "5", "--line", again, "--qty", "1", "--auth", "-", "--keep-table"},
+        "9999\n");
     QCOMPARE(run.exit, 0);
     QVERIFY(!run.json.value("tableCancelled").toBool());
     QCOMPARE(run.json.value("table").toObject().value("waiter").toString(), Waiter);
