@@ -164,7 +164,8 @@ const QList<Verb> &verbs() {
                         "[--auth CODE]"),
          runSplit},
         {QStringLiteral("return"),
-         QStringLiteral("HALL TABLE --line QD_ID --qty Q [--waste] [--note TEXT] [--auth CODE]"),
+         QStringLiteral("HALL TABLE --line QD_ID --qty Q [--waste] [--note TEXT] [--auth CODE] "
+                        "[--keep-table]"),
          runReturn},
         {QStringLiteral("comp"), QStringLiteral("HALL TABLE --line QD_ID [--auth CODE]"), runComp},
         {QStringLiteral("bills"), QStringLiteral("--from DATE --to DATE"), runBills},

@@ -983,23 +983,19 @@ void keepAsSent(const QSqlDatabase &db, const QString &hall, const QString &tabl
 
 // ---- Waste --------------------------------------------------------------------------------
 
-bool recordWaste(const QSqlDatabase &db, const WasteRequest &r) {
-    db::Rows p = db::exec(db,
-                          QStringLiteral("SELECT KODU, ADI, GRUP, SFIYAT, MALIYET FROM Q_ITEMS "
-                                         "WHERE GRUP = :grp AND ADI = :adi ORDER BY URUN_ID "
-                                         "LIMIT 1"),
-                          {{QStringLiteral("grp"), r.group}, {QStringLiteral("adi"), r.product}});
-    if (!p.next())
-        return false;
+namespace {
+
+// The product row a waste is booked from: KODU, ADI, GRUP, SFIYAT, MALIYET.
+const QString wasteProductColumns = QStringLiteral("SELECT KODU, ADI, GRUP, SFIYAT, MALIYET FROM "
+                                                   "Q_ITEMS WHERE ");
+
+// The product's Q_Items_zayi row and its recipe's Q_Items_mov rows, in the caller's
+// transaction.
+void writeWasteRows(const QSqlDatabase &db, const QString &hall, const db::Rows &p,
+                    const Decimal &quantity, const QString &waiter, const QDateTime &now) {
     const QString code = text(p, "KODU");
     const Decimal price = number(p, "SFIYAT");
-    const Decimal quantity = r.quantity > Decimal(0) ? r.quantity : Decimal(1);
-    if (auto refusal = figureRefusal(Figure::Quantity, quantity, QStringLiteral("Miktar")))
-        return false;
-    const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
-    const QString department = readGroup(db, r.hall, r.group).department;
-
-    db::Transaction tx(db);
+    const QString department = readGroup(db, hall, text(p, "GRUP")).department;
     db::insertRow(db, QStringLiteral("Q_Items_zayi"),
                   {{QStringLiteral("Saat"), timeText(now.time())},
                    {QStringLiteral("Islem"), QStringLiteral("Zayi")},
@@ -1015,9 +1011,8 @@ bool recordWaste(const QSqlDatabase &db, const WasteRequest &r) {
                    {QStringLiteral("Fiyat"), price.toVariant()},
                    {QStringLiteral("Tutar"), (price * quantity).toVariant()},
                    {QStringLiteral("urun"), true},
-                   {QStringLiteral("waiter"), r.authorisingUser.left(50)},
+                   {QStringLiteral("waiter"), waiter.left(50)},
                    {QStringLiteral("Maliyet"), (number(p, "MALIYET") * quantity).toVariant()}});
-
     db::Rows recipe = db::exec(db,
                                QStringLiteral("SELECT StokKodu, StokAdi, AMBMIKTAR, Miktar, "
                                               "Fiyati, Tutar, afiyat FROM Q_ITEMS_DETAY WHERE "
@@ -1053,7 +1048,35 @@ bool recordWaste(const QSqlDatabase &db, const WasteRequest &r) {
              {QStringLiteral("Zayi"), (amount * quantity).toVariant()},
              {QStringLiteral("Maliyet"), (number(recipe, "afiyat") * quantity).toVariant()}});
     }
+}
+
+} // namespace
+
+bool recordWaste(const QSqlDatabase &db, const WasteRequest &r) {
+    db::Rows p = db::exec(db,
+                          wasteProductColumns +
+                              QStringLiteral("GRUP = :grp AND ADI = :adi ORDER BY URUN_ID LIMIT 1"),
+                          {{QStringLiteral("grp"), r.group}, {QStringLiteral("adi"), r.product}});
+    if (!p.next())
+        return false;
+    const Decimal quantity = r.quantity > Decimal(0) ? r.quantity : Decimal(1);
+    if (auto refusal = figureRefusal(Figure::Quantity, quantity, QStringLiteral("Miktar")))
+        return false;
+    const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
+    db::Transaction tx(db);
+    writeWasteRows(db, r.hall, p, quantity, r.authorisingUser, now);
     tx.commit();
+    return true;
+}
+
+bool writeWasteOf(const QSqlDatabase &db, const QString &hall, const QString &code,
+                  const Decimal &quantity, const QString &waiter, const QDateTime &now) {
+    db::Rows p = db::exec(db, wasteProductColumns +
+                                  QStringLiteral("KODU = :kod ORDER BY URUN_ID LIMIT 1"),
+                          {{QStringLiteral("kod"), code}});
+    if (!p.next())
+        return false;
+    writeWasteRows(db, hall, p, quantity, waiter, now);
     return true;
 }
 

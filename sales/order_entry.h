@@ -250,5 +250,10 @@ struct WasteRequest {
 };
 // Q_Items_zayi row and the recipe's Q_Items_mov rows; false when the product is not found.
 bool recordWaste(const QSqlDatabase &db, const WasteRequest &request);
+// The same rows for `quantity` of the product `code` (a returned line booked as waste), naming
+// `waiter`, inside the caller's transaction; false (nothing written) when there is no such
+// product.
+bool writeWasteOf(const QSqlDatabase &db, const QString &hall, const QString &code,
+                  const Decimal &quantity, const QString &waiter, const QDateTime &now);
 
 } // namespace kavrano::sales

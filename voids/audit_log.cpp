@@ -36,6 +36,8 @@ void writeAuditRow(const QSqlDatabase &db, const AuditPlace &where, const AuditS
     const QString place = where.transferFrom.isEmpty()
                               ? where.hall + QStringLiteral("  ") + where.table
                               : where.transferFrom;
+    if (entry.amount)
+        total = *entry.amount;
     const QString actor = fit("garson", where.user);
     db::exec(db,
              QStringLiteral("INSERT INTO Q_bugs (GUN, ZAMAN, garson, sebep, URUN_ADI, ADET, "
@@ -51,7 +53,8 @@ void writeAuditRow(const QSqlDatabase &db, const AuditPlace &where, const AuditS
               {QStringLiteral("adet"), entry.quantity.toVariant()},
               {QStringLiteral("hall"), fit("hall_name", where.hall)},
               {QStringLiteral("masa"), fit("masa", where.table)},
-              {QStringLiteral("username"), fit("username", where.user)},
+              {QStringLiteral("username"),
+               fit("username", where.operatorName.isEmpty() ? where.user : where.operatorName)},
               {QStringLiteral("total"), total.toVariant()},
               {QStringLiteral("adisyon"), bill.toVariant()},
               {QStringLiteral("itrans"),

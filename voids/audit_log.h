@@ -22,6 +22,8 @@ struct AuditSlots {
     QString detail;   // deta
     Decimal discount; // indirim
     Decimal service;  // servis
+    // total: the action's own amount (a return's value); none = the table header's total.
+    std::optional<Decimal> amount{};
 };
 
 // Writes one Q_bugs row for the session's hall and table, naming Session::actingUser(),
@@ -38,6 +40,8 @@ struct AuditPlace {
     QString user; // garson and username
     // A transfer's source ("POS  masa") for item_trans / bill_trans; empty: this place.
     QString transferFrom{};
+    // username when the row names the operator apart from the authorising user; empty = user.
+    QString operatorName{};
 };
 // The same row, for an action whose audit row is part of it: a row that cannot be written
 // throws db::Error and so fails the action.

@@ -102,14 +102,54 @@ QByteArray ticketEnd() {
     return bytes.mid(bytes.lastIndexOf("X\r\n") + 3);
 }
 
-// Quantities per (table, printed name) over the whole tickets.
+// ... and every cancellation ticket.
+QByteArray cancelTicketEnd() {
+    CancelTicket t;
+    t.hall = QStringLiteral("H");
+    t.table = QStringLiteral("1");
+    t.items.append({1, QStringLiteral("X"), Decimal(1), QString(), 0});
+    const QByteArray bytes = cancelTicketBytes(t);
+    return bytes.mid(bytes.lastIndexOf("   1\r\n") + 6);
+}
+
+// Quantities per (table, printed name) over the whole cancellation tickets: the table ends
+// the line under the date, each item is its name dotted to 32 and the quantity.
+Amounts cancelledItems(const QList<QByteArray> &jobs) {
+    static const QByteArray end = cancelTicketEnd();
+    const QByteArray dashes(41, '-');
+    Amounts printed;
+    for (const QByteArray &job : jobs) {
+        if (!job.endsWith(end))
+            continue;
+        QString table;
+        bool items = false;
+        for (const QByteArray &line : job.split('\n')) {
+            const QString text = QString::fromLatin1(line.endsWith('\r') ? line.chopped(1) : line);
+            if (text.isEmpty() || text.at(0) == QLatin1Char('\x1b'))
+                continue;
+            if (text.toLatin1() == dashes) {
+                items = true;
+            } else if (items) {
+                QString name = text.left(32);
+                while (name.endsWith(QLatin1Char('.')))
+                    name.chop(1);
+                printed[{table, name}] += Decimal::fromString(text.mid(33).trimmed()).value_or(Decimal());
+            } else if (text.startsWith(QLatin1String("  "))) {
+                table = text.mid(text.lastIndexOf(QStringLiteral("   ")) + 3);
+            }
+        }
+    }
+    return printed;
+}
+
+// Quantities per (table, printed name) over the whole order tickets.
 Amounts printedItems(const QList<QByteArray> &jobs) {
     static const QByteArray end = ticketEnd();
     const QByteArray dashes(41, '-');
     Amounts printed;
     for (const QByteArray &job : jobs) {
         if (!job.endsWith(end))
-            continue; // cut off by a terminal that died while printing: printed again later
+            continue; // cut off by a terminal that died while printing, or a cancellation
 
         QString table;
         bool itemNext = false;
@@ -137,8 +177,54 @@ Amounts printedItems(const QList<QByteArray> &jobs) {
     return printed;
 }
 
+// A complimentary line keeps its product's name after the mark; its order ticket carried
+// the name alone.
+QString productName(const QString &lineName) {
+    return lineName.startsWith(QLatin1String("IKRAM ")) ? lineName.mid(6) : lineName;
+}
+
 QString printedName(const QString &name) {
-    return transliterate(name.left(50));
+    return transliterate(productName(name).left(50));
+}
+
+// As a cancellation ticket prints a line's name, without the dots it pads with.
+QString cancelledName(const QString &lineName) {
+    QString name = transliterate(lineName.left(32));
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return name;
+}
+
+// What returns took off the tables, from their audit rows, which commit with them.
+struct Returns {
+    Amounts byCode;      // (table, product code)
+    Amounts byName;      // (table, the name its order ticket printed)
+    Amounts byTicket;    // (table, the name its cancellation ticket printed)
+    QHash<QString, Decimal> perCode;
+};
+
+Returns readReturns(const QSqlDatabase &db, const QString &hall) {
+    QHash<QString, QString> codes;
+    db::Rows q = db::exec(db, QStringLiteral("SELECT ADI, KODU FROM Q_ITEMS WHERE URUN = :on"),
+                          {{QStringLiteral("on"), true}});
+    while (q.next())
+        codes.insert(q.value(0).toString(), q.value(1).toString());
+    Returns r;
+    q = db::exec(db,
+                 QStringLiteral("SELECT masa, URUN_ADI, ADET FROM Q_bugs WHERE sebep = 'Iade' AND "
+                                "hall_name = :h"),
+                 {{QStringLiteral("h"), hall}});
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        const Decimal quantity = dec(q.value(2));
+        const QString code = codes.value(productName(name));
+        r.byCode[{table, code}] += quantity;
+        r.byName[{table, printedName(name)}] += quantity;
+        r.byTicket[{table, cancelledName(name)}] += quantity;
+        r.perCode[code] += quantity;
+    }
+    return r;
 }
 
 // ---- What the database holds ----
@@ -178,7 +264,9 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
                                 "WHERE urun = :on AND hall_name = :h"),
                  {{QStringLiteral("on"), true}, {QStringLiteral("h"), hall}});
     Check items{
-        QStringLiteral("every added item is on an open table or in a closed bill's stock"), 0, {}};
+        QStringLiteral("every added item is on an open table, in a closed bill's stock or returned"),
+        0,
+        {}};
     while (q.next()) {
         const QString bill = dec(q.value(0)).plainText();
         const QString table = tableOfBill.value(bill);
@@ -187,6 +275,11 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
         byCode[{table, q.value(1).toString()}] += dec(q.value(3));
         byName[{table, printedName(q.value(2).toString())}] += dec(q.value(3));
     }
+    const Returns returned = readReturns(db, hall);
+    for (auto it = returned.byCode.cbegin(); it != returned.byCode.cend(); ++it)
+        byCode[it.key()] += it.value();
+    for (auto it = returned.byName.cbegin(); it != returned.byName.cend(); ++it)
+        byName[it.key()] += it.value();
     QSet<Key> codes;
     for (const Amounts *m :
          std::initializer_list<const Amounts *>{&byCode, &facts.addedSure, &facts.addedMaybe})
@@ -202,12 +295,18 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
     }
 
     // Tickets: what was sent (held less still owed) against what the printers got.
+    Amounts owedReturns;
     q = db::exec(db,
-                 QStringLiteral("SELECT masa, ReceteAdi, adet FROM Q_master_delete WHERE "
-                                "hall_name = :h"),
+                 QStringLiteral("SELECT masa, ReceteAdi, adet, coalesce(iade, 0) FROM "
+                                "Q_master_delete WHERE hall_name = :h"),
                  h);
-    while (q.next())
-        owed[{q.value(0).toString(), printedName(q.value(1).toString())}] += dec(q.value(2));
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        if (q.value(3).toInt() == 1)
+            owedReturns[{table, cancelledName(q.value(1).toString())}] += dec(q.value(2));
+        else
+            owed[{table, printedName(q.value(1).toString())}] += dec(q.value(2));
+    }
     const Amounts printed = printedItems(kitchenJobs.complete);
     Check tickets{
         QStringLiteral("every sent item printed exactly once (by the printers' bytes)"), 0, {}};
@@ -229,6 +328,59 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
         else if (printed.value(k) != sent)
             note(tickets, example);
     }
+
+    // Cancellation tickets: what returns took back, less what is still owed.
+    const Amounts cancelled = cancelledItems(kitchenJobs.complete);
+    Check cancels{
+        QStringLiteral("every returned item printed once on a cancellation ticket"), 0, {}};
+    QSet<Key> returnNames;
+    for (const Amounts *m : std::initializer_list<const Amounts *>{&returned.byTicket, &cancelled})
+        for (auto it = m->cbegin(); it != m->cend(); ++it)
+            returnNames.insert(it.key());
+    for (const Key &k : returnNames) {
+        const Decimal due = returned.byTicket.value(k) - owedReturns.value(k);
+        const QString example =
+            QStringLiteral("table %1 %2: returned %3, cancellation printed %4")
+                .arg(k.first, k.second, due.plainText(), cancelled.value(k).plainText());
+        if (cancelled.value(k) > due && facts.sendMaybe.contains(k.first))
+            note(reprinted, example);
+        else if (cancelled.value(k) != due)
+            note(cancels, example);
+    }
+
+    // Waste: each wasted return's recipe, ingredient by ingredient, and never more than was
+    // returned.
+    Check waste{QStringLiteral("each wasted return moved its recipe as waste"), 0, {}};
+    QHash<QString, Decimal> wasted, ingredients, expected;
+    q = db::exec(db,
+                 QStringLiteral("SELECT StokKodu, sum(Adet) FROM Q_Items_zayi WHERE urun = :on "
+                                "GROUP BY StokKodu"),
+                 {{QStringLiteral("on"), true}});
+    while (q.next())
+        wasted.insert(q.value(0).toString(), dec(q.value(1)));
+    q = db::exec(db, QStringLiteral("SELECT ReceteKodu, StokKodu, Miktar FROM Q_ITEMS_DETAY"));
+    while (q.next())
+        expected[q.value(1).toString()] += wasted.value(q.value(0).toString()) * dec(q.value(2));
+    q = db::exec(db,
+                 QStringLiteral("SELECT StokKodu, sum(Adet) FROM Q_Items_mov WHERE Islem = "
+                                "'Zayi' AND urun = :off GROUP BY StokKodu"),
+                 {{QStringLiteral("off"), false}});
+    while (q.next())
+        ingredients.insert(q.value(0).toString(), dec(q.value(1)));
+    for (auto it = wasted.cbegin(); it != wasted.cend(); ++it)
+        if (it.value() > returned.perCode.value(it.key()))
+            note(waste, QStringLiteral("product %1: %2 wasted, %3 returned")
+                            .arg(it.key(), it.value().plainText(),
+                                 returned.perCode.value(it.key()).plainText()));
+    QSet<QString> stock;
+    for (const auto *m : {&expected, &ingredients})
+        for (auto it = m->cbegin(); it != m->cend(); ++it)
+            stock.insert(it.key());
+    for (const QString &item : stock)
+        if (expected.value(item) != ingredients.value(item))
+            note(waste, QStringLiteral("ingredient %1: %2 of waste moved, %3 in the recipes")
+                            .arg(item, ingredients.value(item).plainText(),
+                                 expected.value(item).plainText()));
 
     // Bill numbers.
     Check numbers{QStringLiteral("bill numbers are unique"), 0, {}};
@@ -312,23 +464,32 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
     // Tables: clearing resets the header, deletes the lines and the owed tickets together; an
     // open table has its waiter and a total.
     Check tables{QStringLiteral("no table is left half-cleared"), 0, {}};
+    // A return may empty a billed table, which keeps its bill number; complimentary lines may
+    // leave lines with a total of 0.
     q = db::exec(
         db,
         QStringLiteral("SELECT t.Masa, t.total, t.adisyaz, coalesce(t.Adsno, 0), "
                        "coalesce(t.waiter, ''), (SELECT count(*) FROM Q_master_detay d "
                        "WHERE d.hall_name = t.hall_name AND d.masa = t.Masa), (SELECT "
                        "count(*) FROM Q_master_delete x WHERE x.hall_name = t.hall_name "
-                       "AND x.masa = t.Masa) FROM Q_master_table t WHERE t.hall_name = :h"),
+                       "AND x.masa = t.Masa AND coalesce(x.iade, 0) = 0), (SELECT "
+                       "coalesce(sum(d.total), 0) FROM Q_master_detay d WHERE d.hall_name = "
+                       "t.hall_name AND d.masa = t.Masa), (SELECT count(*) FROM Q_bugs b WHERE "
+                       "b.sebep = 'Iade' AND b.hall_name = t.hall_name AND b.masa = t.Masa AND "
+                       "b.adisyon = t.Adsno) FROM Q_master_table t WHERE t.hall_name = :h"),
         h);
     while (q.next()) {
         const QString table = q.value(0).toString();
         const Decimal total = dec(q.value(1));
         const int lines = q.value(5).toInt();
-        if (lines == 0 && (q.value(2).toBool() || !dec(q.value(3)).isZero() ||
+        const bool billEmptiedByReturn = q.value(8).toInt() > 0;
+        if (lines == 0 && (q.value(2).toBool() ||
+                           (!dec(q.value(3)).isZero() && !billEmptiedByReturn) ||
                            q.value(6).toInt() > 0 || !total.isZero()))
             note(tables, QStringLiteral("table %1: no lines, but a bill, owed tickets or a total")
                              .arg(table));
-        if (lines > 0 && (q.value(4).toString().isEmpty() || total <= Decimal()))
+        if (lines > 0 && (q.value(4).toString().isEmpty() || total.isNegative() ||
+                          (total.isZero() && dec(q.value(7)) > Decimal())))
             note(tables, QStringLiteral("table %1: lines, but no waiter or total").arg(table));
     }
     const Check interrupted{
@@ -339,7 +500,7 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
         facts.addsInDoubt + facts.sendsInDoubt + facts.paysInDoubt,
         {},
         false};
-    return {interrupted, items, tickets, reprinted, numbers, money, desks, tables};
+    return {interrupted, items, tickets, cancels, reprinted, waste, numbers, money, desks, tables};
 }
 
 } // namespace kavrano::bench

@@ -28,8 +28,9 @@ namespace {
 const QString Hall = QStringLiteral("SALON");
 // "look" is a terminal reading a table's state before it chooses what to do there.
 const QStringList KindOrder = {
-    QStringLiteral("open"), QStringLiteral("add"), QStringLiteral("send"), QStringLiteral("bill"),
-    QStringLiteral("pay"),  QStringLiteral("map"), QStringLiteral("look")};
+    QStringLiteral("open"),   QStringLiteral("add"),  QStringLiteral("send"),
+    QStringLiteral("bill"),   QStringLiteral("pay"),  QStringLiteral("return"),
+    QStringLiteral("comp"),   QStringLiteral("map"),  QStringLiteral("look")};
 
 QString terminalId(int n) {
     return QStringLiteral("T%1").arg(n);
@@ -71,6 +72,9 @@ void prepare(const QSqlDatabase &db, const DayOptions &o, const LoopbackPrinter 
                        {QStringLiteral("pcadi"), QStringLiteral("KASA %1").arg(n)},
                        {QStringLiteral("kolon"), 10},
                        {QStringLiteral("mixedmod"), true}});
+    // Returns ask for a note and offer waste on every terminal.
+    db::exec(db, QStringLiteral("UPDATE Q_admin_c SET iadenot = :on, zayi = :on"),
+             {{QStringLiteral("on"), true}});
     tx.commit();
 }
 

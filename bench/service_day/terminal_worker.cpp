@@ -7,6 +7,8 @@
 #include "sales/order_entry.h"
 #include "sales/table_map.h"
 #include "sales/table_view.h"
+#include "voids/complimentary.h"
+#include "voids/returns.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,6 +53,22 @@ struct Product {
     QString code;
     QString name;
     QString group;
+};
+
+// The answers of a waiter taking an item back: the quantity asked for, a note, waste now and
+// then, and the cancel of the table only when nothing is left on it.
+class ReturnAnswers : public voids::AnsweredReturn {
+public:
+    ReturnAnswers(QSqlDatabase db, QString hall, QString table)
+        : db_(std::move(db)), hall_(std::move(hall)), table_(std::move(table)) {}
+    bool cancelTable(const Refusal &) override {
+        return sales::readTableLines(db_, hall_, table_).isEmpty();
+    }
+
+private:
+    QSqlDatabase db_;
+    QString hall_;
+    QString table_;
 };
 
 struct TableState {
@@ -230,6 +248,8 @@ private:
                     ++figures_[QStringLiteral("open")].refused;
             });
             add(table);
+        } else if (rng_.bounded(12) == 0) {
+            correct(table);
         } else if (s.printed && s.queued == 0) {
             pay(table);
         } else if (s.queued > 0 && (s.lines >= 3 || rng_.bounded(2) == 0)) {
@@ -389,6 +409,40 @@ private:
         });
         if (!number.isEmpty())
             journal_.write((paid ? QStringLiteral("P=\t") : QStringLiteral("P!\t")) + seq);
+    }
+
+    // A line taken back or given free, on any table with lines: billed ones too, and lines not
+    // sent yet, which the return refuses.
+    void correct(const QString &table) {
+        const QList<sales::TableLine> lines = sales::readTableLines(db_, o_.hall, table);
+        if (lines.isEmpty())
+            return;
+        const sales::TableLine line = lines.at(int(rng_.bounded(quint32(lines.size()))));
+        Session session(db_, o_.terminal);
+        session.setHall(o_.hall);
+        session.setTable(table);
+        session.setCashier(Cashier);
+        if (rng_.bounded(3) == 0) {
+            timed(QStringLiteral("comp"), [&] {
+                const AuthorisedAction authorised(session, Cashier);
+                if (!voids::urunIkram(session, line.id).ok())
+                    ++figures_[QStringLiteral("comp")].refused;
+            });
+            return;
+        }
+        timed(QStringLiteral("return"), [&] {
+            ReturnAnswers answers(db_, o_.hall, table);
+            answers.entry = voids::ReturnEntry{std::min(line.quantity, Decimal(1)), Cashier};
+            answers.noteText = QStringLiteral("geri geldi");
+            answers.wasteAnswer = rng_.bounded(2) == 0;
+            const voids::ReturnResult result = voids::iade(session, line.id, answers);
+            if (!result.done) {
+                ++figures_[QStringLiteral("return")].refused;
+                return;
+            }
+            if (result.done->offerCancel)
+                voids::cancelAfterReturn(session, answers);
+        });
     }
 
     // After the day: every table that still owes a ticket sends it, printers all back.
