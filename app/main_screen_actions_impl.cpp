@@ -170,6 +170,10 @@ void MainScreenActionsImpl::openFireCourse() {
 }
 
 bool MainScreenActionsImpl::sendTable() {
+    return send(QString());
+}
+
+bool MainScreenActionsImpl::send(const QString &waiter) {
     if (session_.table().isEmpty())
         return true;
     sales::DispatchOptions options;
@@ -182,7 +186,7 @@ bool MainScreenActionsImpl::sendTable() {
     runInBackground(session_.db(), QStringLiteral("Yazdırılıyor..."), QApplication::activeWindow(),
                     [&](const QSqlDatabase &db) {
                         result =
-                            sales::dispatchTable(db, hall, table, QString(), programDir_, options);
+                            sales::dispatchTable(db, hall, table, waiter, programDir_, options);
                     });
     if (result.refusal) {
         TaskDialog::ask(*result.refusal, QApplication::activeWindow());
@@ -278,8 +282,9 @@ void MainScreenActionsImpl::openSplit() {
 
 void MainScreenActionsImpl::returnLine(qint64 lineId) {
     // The cancellation ticket goes to the kitchen at once where the return asks for it.
-    if (voids::btnIadeClick(session_, lineId, &main_).send)
-        sendTable();
+    const voids::LineActionDone done = voids::btnIadeClick(session_, lineId, &main_);
+    if (done.send)
+        send(done.waiter);
 }
 
 void MainScreenActionsImpl::complimentaryLine(qint64 lineId) {

@@ -72,6 +72,8 @@ public:
 private:
     // The authorisation prompt as the charge actions ask it: the user who passed, if any.
     std::function<std::optional<QString>(int mode)> authorise() const;
+    // The send action; `waiter` names the tickets when the header no longer does.
+    bool send(const QString &waiter);
     // A settled table is gone: the screen forgets it.
     void settled(bool done);
 

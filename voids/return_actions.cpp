@@ -4,6 +4,7 @@
 #include "common/widgets/screen_keyboard.h"
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
+#include "sales/table_header.h"
 #include "voids/complimentary.h"
 #include "voids/returns.h"
 #include "voids/sifresor_frm.h"
@@ -99,6 +100,8 @@ LineActionDone btnIadeClick(Session &session, qint64 lineId, QWidget *parent) {
     // unless the operator keeps an emptied table ("Hayır"): then it waits for the next send.
     done.send = true;
     if (result.done->offerCancel) {
+        // The cancel empties the header; the kitchen's ticket still names the waiter.
+        done.waiter = sales::readTableHeader(session.db(), session.hall(), session.table()).waiter;
         const CancelResult cancel = cancelAfterReturn(session, questions);
         if (cancel.refusal)
             TaskDialog::ask(*cancel.refusal, parent);

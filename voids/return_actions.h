@@ -12,6 +12,7 @@ namespace kavrano::voids {
 struct LineActionDone {
     bool changed = false; // the table changed: refresh it
     bool send = false;    // a cancellation ticket waits: run the send action
+    QString waiter;       // who the ticket names: the table's waiter, read before a cancel
 };
 
 // "iade" (btnIade) on line `lineId` of the session's table.
