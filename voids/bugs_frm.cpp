@@ -1,5 +1,8 @@
 #include "voids/bugs_frm.h"
 
+#include "common/widgets/day_field.h"
+#include "common/widgets/grid_footer.h"
+
 #include "common/decimal.h"
 #include "common/turkish_text.h"
 #include "common/widgets/error_boundary.h"
@@ -91,7 +94,7 @@ QStandardItem *cell(const QString &column, const QVariant &value) {
 bugs_frm::bugs_frm(QSqlDatabase db, QWidget *parent)
     : QDialog(parent), db_(std::move(db)), rows_(new QStandardItemModel(this)),
       filter_(new AuditFilter(this)), footerModel_(new QStandardItemModel(this)),
-      grid_(new QTableView(this)), footer_(new QTableView(this)), day_(new QDateEdit(this)),
+      grid_(new QTableView(this)), footer_(gridFooter(grid_, footerModel_, this)), day_(new QDateEdit(this)),
       filterEdit_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("bugs_frm"));
     theme::markFullScreen(this);
@@ -115,23 +118,6 @@ bugs_frm::bugs_frm(QSqlDatabase db, QWidget *parent)
     grid_->setSortingEnabled(true);
     grid_->sortByColumn(columnOf("GUN"), Qt::AscendingOrder);
 
-    footer_->setObjectName(QStringLiteral("footer"));
-    footer_->setModel(footerModel_);
-    footer_->horizontalHeader()->hide();
-    footer_->verticalHeader()->hide();
-    footer_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    footer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    footer_->setFocusPolicy(Qt::NoFocus);
-    QFont bold = footer_->font();
-    bold.setBold(true);
-    footer_->setFont(bold);
-    footer_->setFixedHeight(footer_->verticalHeader()->defaultSectionSize() +
-                            2 * footer_->frameWidth());
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, footer_,
-            [this](int column, int, int width) { footer_->setColumnWidth(column, width); });
-    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(),
-            &QScrollBar::setValue);
 
     auto *all = new QAction(QStringLiteral("Tümü"), grid_);
     all->setObjectName(QStringLiteral("mnTumu"));
@@ -140,16 +126,8 @@ bugs_frm::bugs_frm(QSqlDatabase db, QWidget *parent)
     connect(all, &QAction::triggered, this, [this] { load(std::nullopt); });
 
     day_->setObjectName(QStringLiteral("dtGun"));
-    day_->ensurePolished();
-    day_->setMinimumWidth(day_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 80);
-    day_->setCalendarPopup(true);
-    day_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    day_->setMinimumHeight(56);
-    QFont big = day_->font();
-    big.setPointSize(14);
-    big.setBold(true);
-    day_->setFont(big);
-    filterEdit_->setFont(big);
+    makeTouchDayField(day_);
+    filterEdit_->setFont(day_->font());
     connect(day_, &QDateEdit::dateChanged, this, [this](QDate day) { load(day); });
 
     filterEdit_->setObjectName(QStringLiteral("edFiltre"));

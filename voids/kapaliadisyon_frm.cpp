@@ -1,5 +1,8 @@
 #include "voids/kapaliadisyon_frm.h"
 
+#include "common/widgets/day_field.h"
+#include "common/widgets/grid_footer.h"
+
 #include "common/turkish_text.h"
 #include "common/widgets/background_work.h"
 #include "common/widgets/error_boundary.h"
@@ -194,14 +197,7 @@ kapaliadisyon_frm::kapaliadisyon_frm(Session &session, QWidget *parent)
     dayLabel->setObjectName(QStringLiteral("lblTarih"));
     theme::setRole(dayLabel, theme::Role::Caption);
     day_->setObjectName(QStringLiteral("dtTarih"));
-    day_->setCalendarPopup(true);
-    day_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    day_->setMinimumHeight(56);
-    QFont big = day_->font();
-    big.setPointSize(14);
-    big.setBold(true);
-    day_->setFont(big);
-    day_->setMinimumWidth(day_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 80);
+    makeTouchDayField(day_);
     day_->setDate(QDate::currentDate());
     connect(day_, &QDateEdit::dateChanged, this, [this] { load(); });
     QPushButton *before = touchButton(QStringLiteral("◀"), this, 56);
@@ -240,24 +236,7 @@ kapaliadisyon_frm::kapaliadisyon_frm(Session &session, QWidget *parent)
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showStockLines(); });
 
-    footer_ = new QTableView(this);
-    footer_->setObjectName(QStringLiteral("footer"));
-    footer_->setModel(footerModel_);
-    footer_->horizontalHeader()->hide();
-    footer_->verticalHeader()->hide();
-    footer_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    footer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    footer_->setFocusPolicy(Qt::NoFocus);
-    QFont bold = footer_->font();
-    bold.setBold(true);
-    footer_->setFont(bold);
-    footer_->setFixedHeight(footer_->verticalHeader()->defaultSectionSize() +
-                            2 * footer_->frameWidth());
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, footer_,
-            [this](int column, int, int width) { footer_->setColumnWidth(column, width); });
-    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged,
-            footer_->horizontalScrollBar(), &QScrollBar::setValue);
+    footer_ = gridFooter(grid_, footerModel_, this);
 
     auto *general = new QWidget(this);
     auto *generalLayout = new QVBoxLayout(general);

@@ -48,22 +48,6 @@ void doubleTap(QTableView *grid, int row) {
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
 }
 
-// Controls that leave the window or are cut.
-QStringList layoutProblems(QWidget *window) {
-    QStringList found;
-    const QRect inside = window->rect().adjusted(-1, -1, 1, 1);
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(window) || w->isWindow())
-            continue;
-        if (!inside.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size())))
-            found << QStringLiteral("%1 leaves the window").arg(w->objectName());
-        if (const auto *b = qobject_cast<QAbstractButton *>(w);
-            b && b->width() < b->minimumSizeHint().width())
-            found << QStringLiteral("\"%1\" is cut").arg(b->text());
-    }
-    return found;
-}
-
 } // namespace
 
 class HesapbolFrmTest : public QObject {
@@ -177,7 +161,7 @@ void HesapbolFrmTest::fits() {
     QCOMPARE(screen.size(), size);
     screen.grab().save(
         QStringLiteral("/tmp/hesapbol_frm-%1x%2.png").arg(size.width()).arg(size.height()));
-    const QStringList found = layoutProblems(&screen);
+    const QStringList found = test::layoutProblems(&screen);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
 }
 

@@ -7,6 +7,7 @@
 #include "sales/table_transfer.h"
 #include "sales/table_view.h"
 #include "schema/demo_restaurant.h"
+#include "tests/fixtures/command_line.h"
 #include "tests/fixtures/scratch_database.h"
 #include "tests/payment/settlement_fixture.h"
 
@@ -226,29 +227,12 @@ struct Answers : AnsweredTransfer {
     }
 };
 
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
+using Run = test::CommandRun;
 
 Run kavranoctl(const test::ScratchDatabase &scratch, const QStringList &arguments,
                const QByteArray &input = {}, const QStringList &environment = {}) {
-    QProcess process;
-    QProcessEnvironment env = test::programEnvironment(scratch.engine());
-    for (const QString &pair : environment)
-        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(KAVRANOCTL_BIN),
-                  QStringList{QStringLiteral("--dir"), scratch.dir(), QStringLiteral("--terminal"),
-                              QStringLiteral("T1")} +
-                      arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    return test::runCommand(QStringLiteral(KAVRANOCTL_BIN), scratch, QStringLiteral("T1"),
+                            arguments, input, environment);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Closed bills: the day's list and its sums, a bill's products, the correction of a payment
 // type, the bill copy, the cancel, and their kavranoctl verbs.
+#include "tests/fixtures/command_line.h"
 #include "tests/voids/closed_bills_fixture.h"
 #include "voids/closed_bills.h"
 
@@ -46,25 +47,12 @@ QStringList audit(const QSqlDatabase &db) {
                                    "Iptal', 'Ödeme Tipi Değişim') ORDER BY S_ID"));
 }
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = CommandRun;
 
 Run kavranoctl(const ClosedBillsFixture &f, const QStringList &arguments,
                const QByteArray &input = {}) {
     f.scratch.writeConnectionFile();
-    QProcess process;
-    process.setProcessEnvironment(programEnvironment(f.scratch.engine()));
-    process.start(QStringLiteral(KAVRANOCTL_BIN),
-                  QStringList{"--dir", f.scratch.dir(), "--terminal", Terminal} + arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        process.kill();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    return runCommand(QStringLiteral(KAVRANOCTL_BIN), f.scratch, Terminal, arguments, input);
 }
 
 void setPrinter(const QSqlDatabase &db, const QString &port) {
@@ -427,8 +415,8 @@ void ClosedBillsTest::verbs() {
     setPrinter(db, port);
     const QStringList others = f.booked(QStringLiteral("BILL <> 12"));
     const Run run = kavranoctl(f, arguments, input);
-    QVERIFY2(run.code == exitCode, qPrintable(QStringLiteral("exit %1: %2 %3")
-                                                  .arg(run.code)
+    QVERIFY2(run.exit == exitCode, qPrintable(QStringLiteral("exit %1: %2 %3")
+                                                  .arg(run.exit)
                                                   .arg(run.err, run.out)));
     if (exitCode == 0) {
         QVERIFY2(run.out.startsWith(message), qPrintable(run.out));

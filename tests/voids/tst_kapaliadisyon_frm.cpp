@@ -61,22 +61,6 @@ int rowOf(QAbstractItemModel *model, const QString &bill, const QString &type) {
     return -1;
 }
 
-// Controls that leave the window or are cut.
-QStringList layoutProblems(QWidget *window) {
-    QStringList found;
-    const QRect inside = window->rect().adjusted(-1, -1, 1, 1);
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(window) || w->isWindow())
-            continue;
-        if (!inside.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size())))
-            found << QStringLiteral("%1 leaves the window").arg(w->objectName());
-        if (const auto *b = qobject_cast<QAbstractButton *>(w);
-            b && b->width() < b->minimumSizeHint().width())
-            found << QStringLiteral("\"%1\" is cut").arg(b->text());
-    }
-    return found;
-}
-
 } // namespace
 
 class KapaliadisyonFrmTest : public QObject {
@@ -247,13 +231,13 @@ void KapaliadisyonFrmTest::fits() {
     Scene s(engine, prompt::AdminScreenMode, size);
     QTest::qWait(50);
     QCOMPARE(s.screen.size(), size);
-    QCOMPARE(layoutProblems(&s.screen), QStringList());
+    QCOMPARE(test::layoutProblems(&s.screen), QStringList());
     s.screen.grab().save(QStringLiteral("/tmp/kapaliadisyon_%1x%2.png")
                              .arg(size.width())
                              .arg(size.height()));
     tapCell(s.grid(), 1, 0);
     tapTab(control<QTabWidget>(&s.screen, QStringLiteral("tabs")), QStringLiteral("Detay"));
-    QCOMPARE(layoutProblems(&s.screen), QStringList());
+    QCOMPARE(test::layoutProblems(&s.screen), QStringList());
 }
 
 QTEST_MAIN(KapaliadisyonFrmTest)

@@ -3,6 +3,7 @@
 // nothing, another terminal changing the line meanwhile, and the kavranoctl verbs.
 #include "common/database.h"
 #include "sales/kitchen_dispatch.h"
+#include "tests/fixtures/command_line.h"
 #include "tests/voids/returns_fixture.h"
 #include "voids/authorisation.h"
 #include "voids/complimentary.h"
@@ -74,26 +75,11 @@ QStringList audit(const ReturnsFixture &f, const QString &reason) {
                 {{QStringLiteral("s"), reason}});
 }
 
-struct Run {
-    int exit = -1;
-    QJsonObject json;
-    QString err;
-};
+using Run = CommandRun;
 
 Run kavranoctl(const ReturnsFixture &f, const QStringList &arguments,
                const QByteArray &input = {}) {
-    QProcess process;
-    process.setProcessEnvironment(programEnvironment(f.scratch.engine()));
-    process.start(QStringLiteral(KAVRANOCTL_BIN),
-                  QStringList{QStringLiteral("--dir"), f.scratch.dir(),
-                              QStringLiteral("--terminal"), Terminal} +
-                      arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QJsonDocument::fromJson(process.readAllStandardOutput()).object(),
-            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    return runCommand(QStringLiteral(KAVRANOCTL_BIN), f.scratch, Terminal, arguments, input);
 }
 
 // A cancellation ticket's line: the name cut and dotted to 32, the quantity in 4.
@@ -563,8 +549,8 @@ void ReturnsTest::verbs() {
 
     Run run = kavranoctl(f, {"return", "SALON", "5", "--line", kofte, "--qty", "1", "--waste"});
     QCOMPARE(run.exit, 0);
-    QCOMPARE(run.json.value("returned").toString(), QStringLiteral("1"));
-    QVERIFY(run.json.value("wasted").toBool());
+    QCOMPARE(run.json().value("returned").toString(), QStringLiteral("1"));
+    QVERIFY(run.json().value("wasted").toBool());
     QCOMPARE(f.read(QStringLiteral("SELECT StokKodu, Adet FROM Q_Items_zayi")),
              QStringList{QStringLiteral("2001|1")});
 
@@ -584,7 +570,7 @@ void ReturnsTest::verbs() {
     QCOMPARE(run.err, WrongCode);
     run = kavranoctl(f, {"comp", "SALON", "5", "--line", kofte, "--auth", "-"}, "1111\n");
     QCOMPARE(run.exit, 0);
-    QCOMPARE(run.json.value("name").toString(), QStringLiteral("IKRAM Izgara Köfte"));
+    QCOMPARE(run.json().value("name").toString(), QStringLiteral("IKRAM Izgara Köfte"));
     run = kavranoctl(f, {"comp", "SALON", "5", "--line", kofte, "--auth", "-"}, "1111\n");
     QCOMPARE(run.exit, 1);
     QCOMPARE(run.err, QStringLiteral("Ürün zaten ikram"));
@@ -593,8 +579,8 @@ void ReturnsTest::verbs() {
     f.hallFlag("auto_print", true);
     run = kavranoctl(f, returnCay, "9999\n");
     QCOMPARE(run.exit, 0);
-    QVERIFY(run.json.value("tableCancelled").toBool());
-    QCOMPARE(run.json.value("table").toObject().value("waiter").toString(), QString());
+    QVERIFY(run.json().value("tableCancelled").toBool());
+    QCOMPARE(run.json().value("table").toObject().value("waiter").toString(), QString());
     QCOMPARE(audit(f, QStringLiteral("Iade")).value(1).section(QLatin1Char('|'), 0, 1),
              QStringLiteral("Yönetici|kavranoctl"));
     // auto_print sent both cancellation tickets at once.
@@ -608,8 +594,8 @@ void ReturnsTest::verbs() {
         f, {"return", "SALON", "5", "--line", again, "--qty", "1", "--auth", "-", "--keep-table"},
         "9999\n");
     QCOMPARE(run.exit, 0);
-    QVERIFY(!run.json.value("tableCancelled").toBool());
-    QCOMPARE(run.json.value("table").toObject().value("waiter").toString(), Waiter);
+    QVERIFY(!run.json().value("tableCancelled").toBool());
+    QCOMPARE(run.json().value("table").toObject().value("waiter").toString(), Waiter);
 }
 
 QTEST_MAIN(ReturnsTest)
