@@ -331,11 +331,13 @@ CancelResult cancelAfterReturn(const Session &session, ReturnQuestions &question
         return {false, tableChanged()};
     sales::resetTableHeader(db, hall, table);
     const db::Binds key = place(hall, table);
-    for (const char *rows : {"Q_master_detay", "Q_master_detay_MA", "Q_disc_mdy", "Q_mars"})
-        db::exec(db,
-                 QStringLiteral("DELETE FROM %1 WHERE hall_name = :h AND masa = :m")
-                     .arg(QLatin1String(rows)),
-                 key);
+    // Its lines, the register's mirror of its returns, its discount grant and held courses.
+    for (const QString &remove :
+         {QStringLiteral("DELETE FROM Q_master_detay WHERE hall_name = :h AND masa = :m"),
+          QStringLiteral("DELETE FROM Q_master_detay_MA WHERE hall_name = :h AND masa = :m"),
+          QStringLiteral("DELETE FROM Q_disc_mdy WHERE hall_name = :h AND masa = :m"),
+          QStringLiteral("DELETE FROM Q_mars WHERE hall_name = :h AND Masa = :m")})
+        db::exec(db, remove, key);
     // New items of deleted lines must not print; the cancellation tickets stay for the
     // kitchen.
     db::exec(db,
