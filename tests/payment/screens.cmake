@@ -2,6 +2,6 @@
 kavrano_test(payment_screens
   SOURCES tst_payment_screens.cpp settlement_fixture.h
   LIBS kavrano_payment_frm kavrano_schema)
-kavrano_test(payment_hesapbol_frm
-  SOURCES tst_hesapbol_frm.cpp settlement_fixture.h
+kavrano_test(payment_split_screens
+  SOURCES tst_split_screens.cpp settlement_fixture.h
   LIBS kavrano_payment_frm kavrano_schema)

@@ -166,4 +166,4 @@ void HesapbolFrmTest::fits() {
 }
 
 QTEST_MAIN(HesapbolFrmTest)
-#include "tst_hesapbol_frm.moc"
+#include "tst_split_screens.moc"

@@ -241,4 +241,4 @@ void KapaliadisyonFrmTest::fits() {
 }
 
 QTEST_MAIN(KapaliadisyonFrmTest)
-#include "tst_kapaliadisyon_frm.moc"
+#include "tst_closed_bills_screens.moc"
