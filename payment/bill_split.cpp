@@ -358,8 +358,10 @@ Outcome<SplitPaid> hesapBol(const Session &session, const SplitRequest &r) {
     const SplitReceipt receipt = receiptOf(hall, table, *picks, r, amount, now);
     tx.commit();
 
-    paid.printed = printSplitReceipt(splitReceiptBytes(receipt), hall.billPort,
-                                     session.programDir());
+    paid.receipt = splitReceiptBytes(receipt);
+    paid.receiptPort = hall.billPort;
+    if (r.print)
+        paid.printed = printSplitReceipt(paid.receipt, paid.receiptPort, session.programDir());
     return Outcome<SplitPaid>::done(paid);
 }
 

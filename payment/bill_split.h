@@ -86,6 +86,9 @@ struct SplitRequest {
     SplitSelection selection;
     QString type; // the chosen payment type; empty = none chosen
     QDateTime now; // invalid = the current time
+    // The split receipt prints at the end; a screen that prints it off its thread says false
+    // and prints SplitPaid::receipt itself.
+    bool print = true;
 };
 
 struct SplitPaid {
@@ -95,6 +98,8 @@ struct SplitPaid {
     bool tableCleared = false; // the split took the table's last line: the table is free
     QString kind;        // the stock rows' movement kind
     PrintResult printed = PrintResult::done(); // the split receipt; a failure keeps the payment
+    QByteArray receipt;   // its bytes
+    QString receiptPort;  // the hall's receipt device
 };
 
 // "Hesap Al" of the split screen, the whole part in one transaction on the session's table:

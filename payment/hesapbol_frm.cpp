@@ -1,12 +1,14 @@
 #include "payment/hesapbol_frm.h"
 
 #include "billing/indt_frm.h"
+#include "common/widgets/background_work.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/notice.h"
 #include "common/widgets/tab_list.h"
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
+#include "payment/split_receipt.h"
 #include "voids/sifresor_frm.h"
 
 #include <QHBoxLayout>
@@ -239,7 +241,7 @@ void hesapbol_frm::discountClick() {
 void hesapbol_frm::hesapAl() {
     guarded(this, [this] {
         const Outcome<SplitPaid> outcome =
-            hesapBol(session_, {selection_, type_, QDateTime::currentDateTime()});
+            hesapBol(session_, {selection_, type_, QDateTime::currentDateTime(), false});
         if (!outcome.ok()) {
             TaskDialog::ask(*outcome.refusal, this);
             // The picks were of lines the table no longer holds: start again from the table.
@@ -251,7 +253,13 @@ void hesapbol_frm::hesapAl() {
             return;
         }
         paid_ = true;
-        const SplitPaid &paid = *outcome.value;
+        SplitPaid paid = *outcome.value;
+        // A slow or stalled receipt printer must not freeze the screen.
+        runInBackground(session_.db(), QStringLiteral("Yazdırılıyor..."), this,
+                        [&](const QSqlDatabase &) {
+                            paid.printed = printSplitReceipt(paid.receipt, paid.receiptPort,
+                                                             session_.programDir());
+                        });
         // The word stays where the cashier goes on: here, or the main window once the table
         // is free.
         QWidget *over = paid.tableCleared && parentWidget() ? parentWidget()->window() : this;
