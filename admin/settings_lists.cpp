@@ -49,7 +49,8 @@ QList<ListDefinition> describeLists() {
                      choice("GRUP", QStringLiteral("GRUP"), 30, Choices::Groups),
                      choice("DEPARTMENT", QStringLiteral("DEPARTMENT"), 20, Choices::Departments),
                      of("articel_id", QStringLiteral("Sıra"), C::Whole)},
-         .order = "hall_name, D_ID"});
+         .order = "hall_name, D_ID",
+         .remove = "DELETE FROM Q_Admin_Second WHERE D_ID = :key"});
     lists.append({.id = ListId::MenuProducts,
                   .table = "Q_ITEMS",
                   .key = "URUN_ID",
@@ -69,7 +70,8 @@ QList<ListDefinition> describeLists() {
                      choice("DEPARTMENT", QStringLiteral("Departman"), 20, Choices::Departments),
                      text("PRNT_PATH", QStringLiteral("Printer Path"), 50, true),
                      text("BASLIK", QStringLiteral("Başlık"), 30)},
-         .order = "ADMIN_ID"});
+         .order = "ADMIN_ID",
+         .remove = "DELETE FROM Q_Admin_Details WHERE ADMIN_ID = :key"});
     lists.append({.id = ListId::PaymentTypes,
                   .table = "Q_odemetipi",
                   .key = "auto_no",
@@ -90,7 +92,9 @@ QList<ListDefinition> describeLists() {
                       "Bu ödeme tipi kayıtlı hareketlerde kullanılıyor, silinemez: %1"),
                   .inUseRenameText = QStringLiteral(
                       "Bu ödeme tipi kayıtlı hareketlerde kullanılıyor, adı değiştirilemez: %1"),
-                  .feedsPickLists = true});
+                  .feedsPickLists = true,
+         .names = "SELECT auto_no, odemetipi FROM Q_odemetipi",
+         .remove = "DELETE FROM Q_odemetipi WHERE auto_no = :key"});
     lists.append(
         {.id = ListId::Departments,
          .table = "Q_Department",
@@ -109,7 +113,9 @@ QList<ListDefinition> describeLists() {
          .inUseRenameText =
              QStringLiteral("Bu departman menülerde veya sipariş yazıcılarında kullanılıyor, "
                             "adı değiştirilemez: %1"),
-         .feedsPickLists = true});
+         .feedsPickLists = true,
+         .names = "SELECT DEPO_ID, DEPARTMENT FROM Q_Department",
+         .remove = "DELETE FROM Q_Department WHERE DEPO_ID = :key"});
     lists.append({.id = ListId::HitProducts,
                   .table = "Q_ITEMS",
                   .key = "URUN_ID",
@@ -123,7 +129,8 @@ QList<ListDefinition> describeLists() {
                   .table = "Q_masraflar",
                   .key = "M_ID",
                   .columns = {text("MASRAFYERI", QStringLiteral("MASRAFYERI"), 50, true)},
-                  .order = "M_ID"});
+                  .order = "M_ID",
+         .remove = "DELETE FROM Q_masraflar WHERE M_ID = :key"});
     QList<ListColumn> rates = {key("auto_no", QStringLiteral("auto_no")),
                                of("kurdate", QStringLiteral("Tarih"), C::Date, true),
                                text("kisa", QStringLiteral("Döviz Adı"), 10, true),
@@ -140,7 +147,8 @@ QList<ListDefinition> describeLists() {
                   .table = "KUR",
                   .key = "auto_no",
                   .columns = rates,
-                  .order = "auto_no"});
+                  .order = "auto_no",
+         .remove = "DELETE FROM KUR WHERE auto_no = :key"});
     lists.append({.id = ListId::TimedItems,
                   .table = "Q_oyun",
                   .key = "oyun_id",
@@ -149,7 +157,8 @@ QList<ListDefinition> describeLists() {
                               of("fiyat", QStringLiteral("Fiyat"), C::Number),
                               of("ekfiyat", QStringLiteral("Ekfiyat"), C::Number),
                               of("herbirsure", QStringLiteral("Herbirsure"), C::Number)},
-                  .order = "oyun_id"});
+                  .order = "oyun_id",
+         .remove = "DELETE FROM Q_oyun WHERE oyun_id = :key"});
     lists.append({.id = ListId::ScaleBarcodes,
                   .table = "Q_Terazi_par",
                   .key = "T_ID",
@@ -159,7 +168,8 @@ QList<ListDefinition> describeLists() {
                               of("gram", QStringLiteral("Gram"), C::Whole),
                               of("barkodsayisi", QStringLiteral("barkodsayisi"), C::Number),
                               of("ikidbarcode", QStringLiteral("2 D Barcode"), C::Flag)},
-                  .order = "T_ID"});
+                  .order = "T_ID",
+         .remove = "DELETE FROM Q_Terazi_par WHERE T_ID = :key"});
     lists.append({.id = ListId::UndiscountedProducts,
                   .table = "Q_ITEMS_IND",
                   .key = "U_ID",
@@ -167,7 +177,9 @@ QList<ListDefinition> describeLists() {
                               of("SFIYAT", QStringLiteral("Satış Fiyatı"), C::Number)},
                   .order = "ADI, U_ID",
                   .uniqueColumn = 0,
-                  .duplicateText = QStringLiteral("Bu ürün zaten listede: %1")});
+                  .duplicateText = QStringLiteral("Bu ürün zaten listede: %1"),
+         .names = "SELECT U_ID, ADI FROM Q_ITEMS_IND",
+         .remove = "DELETE FROM Q_ITEMS_IND WHERE U_ID = :key"});
     return lists;
 }
 
@@ -432,14 +444,12 @@ std::optional<Refusal> checkAgainstRows(const QSqlDatabase &db, const ListDefini
     if (definition.uniqueColumn < 0)
         return std::nullopt;
     const QString name = writtenText(written, definition.uniqueColumn);
-    const char *column = definition.columns.at(definition.uniqueColumn).name;
     if (row.key != 0 && !definition.usedBy.isEmpty()) {
         const std::optional<QString> before = storedName(db, definition, row.key);
         if (before && *before != name && inUse(db, definition, *before))
             return refusal(definition.inUseRenameText.arg(*before));
     }
-    db::Rows others = db::exec(
-        db, QStringLiteral("SELECT %1, %2 FROM %3").arg(id(definition.key), id(column), id(definition.table)));
+    db::Rows others = db::exec(db, QString::fromLatin1(definition.names));
     const QString folded = nameKey(name);
     while (others.next())
         if (others.value(0).toLongLong() != row.key &&
@@ -553,15 +563,14 @@ Outcome<ListRow> saveListRow(const QSqlDatabase &db, ListId list, const ListRow 
 
 std::optional<Refusal> deleteListRow(const QSqlDatabase &db, ListId list, qint64 key) {
     const ListDefinition &definition = listDefinition(list);
-    if (!definition.canDelete)
+    if (!definition.canDelete || !definition.remove)
         return refusal(texts::noDelete());
     db::Transaction tx(db);
     if (!definition.usedBy.isEmpty())
         if (const std::optional<QString> name = storedName(db, definition, key);
             name && inUse(db, definition, *name))
             return refusal(definition.inUseDeleteText.arg(*name));
-    db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(id(definition.table), id(definition.key)),
-             {{QStringLiteral("key"), key}});
+    db::exec(db, QString::fromLatin1(definition.remove), {{QStringLiteral("key"), key}});
     tx.commit();
     return std::nullopt;
 }

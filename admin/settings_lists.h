@@ -71,6 +71,10 @@ struct ListDefinition {
     QString inUseRenameText{};
     // A save changes a pick-list of another page.
     bool feedsPickLists = false;
+    // The whole statements of a list's own rows: every row's key and unique column (for the
+    // duplicate check), and the delete of row :key.
+    const char *names = nullptr;
+    const char *remove = nullptr;
 
     int column(const char *name) const; // index in `columns`, -1 when none
 };

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QHash>
 #include <QTest>
 #include <atomic>
 #include <functional>
@@ -194,9 +195,18 @@ struct Fixture {
                        {QStringLiteral("hall_name"), p.hall},
                        {QStringLiteral("masa"), p.table}});
     }
-    void hallFlag(const QString &column, bool on) {
-        db::exec(db(), QStringLiteral("UPDATE Q_Admin SET %1 = :on WHERE hall_name = :h").arg(column),
-                 {{QStringLiteral("on"), on}, {QStringLiteral("h"), Salon}});
+    // Switches on one of the hall settings the transfers read.
+    void hallFlag(const QString &column) {
+        static const QHash<QString, QString> statements{
+            {QStringLiteral("aqua"),
+             QStringLiteral("UPDATE Q_Admin SET aqua = :on WHERE hall_name = :h")},
+            {QStringLiteral("ask_bill_trnsfer"),
+             QStringLiteral("UPDATE Q_Admin SET ask_bill_trnsfer = :on WHERE hall_name = :h")},
+            {QStringLiteral("ask_item_trnsfer"),
+             QStringLiteral("UPDATE Q_Admin SET ask_item_trnsfer = :on WHERE hall_name = :h")}};
+        QVERIFY2(statements.contains(column), qPrintable(column));
+        db::exec(db(), statements.value(column),
+                 {{QStringLiteral("on"), true}, {QStringLiteral("h"), Salon}});
     }
 
     test::ScratchDatabase scratch;
@@ -297,7 +307,7 @@ void TableTransferTest::transferStart() {
     if (lines)
         f.open(One, Elif, 1, {{}});
     if (!flag.isEmpty())
-        f.hallFlag(flag, true);
+        f.hallFlag(flag);
     QCOMPARE(int(sales::transferStart(f.db(), One, TransferKind::Table)), table);
     QCOMPARE(int(sales::transferStart(f.db(), One, TransferKind::Item)), item);
     QCOMPARE(int(sales::transferStart(f.db(), TablePlace{Salon, {}}, TransferKind::Item)),
@@ -738,7 +748,7 @@ void TableTransferTest::verbs() {
     Fixture f(engine);
     f.scratch.writeConnectionFile();
     const qint64 id = f.openPair();
-    f.hallFlag(QStringLiteral("ask_item_trnsfer"), true);
+    f.hallFlag(QStringLiteral("ask_item_trnsfer"));
     const QString line = QString::number(id);
 
     // The hall asks for the transfer right: a waiter's code does not have it.
