@@ -238,4 +238,4 @@ void LoginFrmTest::firstSetup() {
 }
 
 QTEST_MAIN(LoginFrmTest)
-#include "tst_login_frm.moc"
+#include "tst_login_screens.moc"

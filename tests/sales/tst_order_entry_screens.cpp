@@ -358,4 +358,4 @@ void EkleFrmTest::scaleWeight() {
 }
 
 QTEST_MAIN(EkleFrmTest)
-#include "tst_ekle_frm.moc"
+#include "tst_order_entry_screens.moc"
