@@ -173,6 +173,11 @@ const QList<Verb> &verbs() {
         {QStringLiteral("cancel-bill"), QStringLiteral("N [--auth CODE]"), runCancelBill},
         {QStringLiteral("correct-bill"), QStringLiteral("N --from TYPE --to TYPE [--auth CODE]"),
          runCorrectBill},
+        {QStringLiteral("report"),
+         QStringLiteral("NAME --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" --out "
+                        "FILE.pdf|.csv|.html|.txt"),
+         runReport},
+        {QStringLiteral("reports"), QStringLiteral("(the report centre's reports)"), runReports},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
         {QStringLiteral("department-add"), QStringLiteral("NAME"), runDepartmentAdd},

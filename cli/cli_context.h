@@ -114,5 +114,7 @@ int runBills(Context &context, const QStringList &arguments);
 int runBillCopy(Context &context, const QStringList &arguments);
 int runCancelBill(Context &context, const QStringList &arguments);
 int runCorrectBill(Context &context, const QStringList &arguments);
+int runReport(Context &context, const QStringList &arguments);
+int runReports(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

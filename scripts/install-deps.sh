@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev libpq-dev
   tigervnc-standalone-server tigervnc-tools xauth
   fonts-dejavu-core
+  poppler-utils
   clang-format
   "$@"
 )

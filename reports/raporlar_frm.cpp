@@ -1,0 +1,1 @@
+#include "reports/raporlar_frm.h"
