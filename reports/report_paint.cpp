@@ -35,10 +35,13 @@ constexpr double ruleWidthMm = 0.25;
 
 double nominalPoints(TextStyle style) {
     switch (style) {
-    case TextStyle::Title: return 14;
-    case TextStyle::Small: return 7;
+    case TextStyle::Title:
+        return 14;
+    case TextStyle::Small:
+        return 7;
     case TextStyle::Bold:
-    case TextStyle::Normal: break;
+    case TextStyle::Normal:
+        break;
     }
     return 9;
 }
@@ -93,9 +96,12 @@ private:
 
 Qt::Alignment qtAlign(Align align) {
     switch (align) {
-    case Align::Center: return Qt::AlignHCenter;
-    case Align::Right: return Qt::AlignRight;
-    case Align::Left: break;
+    case Align::Center:
+        return Qt::AlignHCenter;
+    case Align::Right:
+        return Qt::AlignRight;
+    case Align::Left:
+        break;
     }
     return Qt::AlignLeft;
 }
@@ -211,8 +217,9 @@ void drawBarChart(QPainter &painter, const PageMapper &map, const ChartItem &cha
         painter.setPen(ink);
         drawLine(painter, map, labelFont, QRectF(area.left(), top, nameWidth - gap, row), s.label,
                  Qt::AlignRight);
-        const QRectF valueBox = s.value < 0 ? QRectF(bar.left() - valueRoom, top, valueRoom - gap / 2, row)
-                                            : QRectF(bar.right() + gap / 2, top, valueRoom, row);
+        const QRectF valueBox = s.value < 0
+                                    ? QRectF(bar.left() - valueRoom, top, valueRoom - gap / 2, row)
+                                    : QRectF(bar.right() + gap / 2, top, valueRoom, row);
         drawLine(painter, map, labelFont, valueBox, s.valueText,
                  s.value < 0 ? Qt::AlignRight : Qt::AlignLeft);
     }
@@ -258,13 +265,15 @@ void drawPieChart(QPainter &painter, const PageMapper &map, const ChartItem &cha
     const double swatch = std::min(rowPx * 0.6, map.px(3.5));
     const double swatchGap = map.px(1.5);
     auto legendFixed = [&] {
-        return pieGap + swatch + swatchGap + (valueWidth > 0 ? 2 : 1) * gap + valueWidth + shareWidth;
+        return pieGap + swatch + swatchGap + (valueWidth > 0 ? 2 : 1) * gap + valueWidth +
+               shareWidth;
     };
     // In a narrow box the pie gives way to the names, down to a third of the width; narrower
     // still, the values go and the names and shares stay.
     diameter = std::max(std::min(diameter, area.width() - legendFixed() - nameWidth),
                         std::min(diameter, area.width() / 3));
-    const bool showValues = area.width() - diameter - legendFixed() >= std::min(nameWidth, map.px(20));
+    const bool showValues =
+        area.width() - diameter - legendFixed() >= std::min(nameWidth, map.px(20));
     if (!showValues)
         valueWidth = 0;
     const double fixedWidth = diameter + legendFixed();
@@ -330,8 +339,8 @@ void drawPieChart(QPainter &painter, const PageMapper &map, const ChartItem &cha
         drawLine(painter, map, legendFont, QRectF(nameLeft, y, nameWidth, rowPx), s.label,
                  Qt::AlignLeft);
         if (showValues)
-            drawLine(painter, map, legendFont, QRectF(valueLeft, y, valueWidth, rowPx),
-                     s.valueText, Qt::AlignRight);
+            drawLine(painter, map, legendFont, QRectF(valueLeft, y, valueWidth, rowPx), s.valueText,
+                     Qt::AlignRight);
         if (hasShare(s))
             drawLine(painter, map, legendFont, QRectF(shareLeft, y, shareWidth, rowPx),
                      shareText(s), Qt::AlignRight);
@@ -360,18 +369,6 @@ void drawChart(QPainter &painter, const PageMapper &map, const ChartItem &chart)
     painter.restore();
 }
 
-// The report's page in the device's terms: a landscape page is a standard size turned, so a
-// printer finds its paper; no margins, the layout keeps its own.
-QPageLayout pageLayoutOf(const LaidOutReport &report) {
-    QSizeF size = report.pageSize.isEmpty() ? QSizeF(210, 297) : report.pageSize;
-    const bool landscape = size.width() > size.height();
-    if (landscape)
-        size.transpose();
-    return QPageLayout(QPageSize(size, QPageSize::Millimeter),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                       QPageLayout::Millimeter);
-}
-
 std::runtime_error writeFailure(const QString &path, const QString &reason) {
     return std::runtime_error(
         QStringLiteral("Dosya yazılamadı: %1: %2").arg(path, reason).toStdString());
@@ -386,6 +383,16 @@ void writeBytes(const QString &path, const QByteArray &bytes) {
 }
 
 } // namespace
+
+QPageLayout pageLayout(const LaidOutReport &report) {
+    QSizeF size = report.pageSize.isEmpty() ? QSizeF(210, 297) : report.pageSize;
+    const bool landscape = size.width() > size.height();
+    if (landscape)
+        size.transpose();
+    return QPageLayout(QPageSize(size, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+}
 
 void paintPage(QPainter &painter, const LaidOutReport &report, int index) {
     if (index < 0 || index >= report.pages.size())
@@ -406,7 +413,7 @@ void paintPage(QPainter &painter, const LaidOutReport &report, int index) {
 }
 
 void paintReport(QPagedPaintDevice &device, const LaidOutReport &report) {
-    device.setPageLayout(pageLayoutOf(report));
+    device.setPageLayout(pageLayout(report));
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("Sayfalar çizilemedi: çizim aygıtı açılamadı");
@@ -415,30 +422,24 @@ void paintReport(QPagedPaintDevice &device, const LaidOutReport &report) {
             throw std::runtime_error("Sayfalar çizilemedi: yeni sayfa açılamadı");
         paintPage(painter, report, i);
     }
-    painter.end();
+    if (!painter.end())
+        throw std::runtime_error("Sayfalar çizilemedi");
 }
 
 void writePdf(const LaidOutReport &report, const QString &path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw writeFailure(path, file.errorString());
-    {
+    try {
         QPdfWriter pdf(&file);
         pdf.setResolution(300);
         pdf.setTitle(report.title);
         pdf.setCreator(QStringLiteral("Kavrano"));
-        pdf.setPageLayout(pageLayoutOf(report));
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            throw writeFailure(path, QStringLiteral("PDF başlatılamadı"));
-        for (int i = 0; i < report.pages.size(); ++i) {
-            if (i > 0)
-                pdf.newPage();
-            paintPage(painter, report, i);
-        }
-        if (!painter.end())
-            throw writeFailure(path, file.errorString());
+        paintReport(pdf, report);
+    } catch (const std::runtime_error &e) {
+        throw writeFailure(path, QString::fromUtf8(e.what()));
     }
+    // Nothing reaches the path unless every page was written.
     if (!file.commit())
         throw writeFailure(path, file.errorString());
 }
@@ -456,7 +457,8 @@ void writeReportFile(const Template &report, const DataSets &data, const QString
         writeBytes(path, toText(layOut(report, data, cancel)).toUtf8());
     else
         throw std::invalid_argument(
-            QStringLiteral("Bu dosya türü yazılamaz: %1 (.pdf, .csv, .html, .htm ya da .txt olmalı)")
+            QStringLiteral(
+                "Bu dosya türü yazılamaz: %1 (.pdf, .csv, .html, .htm ya da .txt olmalı)")
                 .arg(path)
                 .toStdString());
 }

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -34,13 +33,7 @@ QPushButton *toolButton(const QString &caption, const QString &name, QWidget *pa
 // A printer whose page is the report's: the layout has its own margins, the paper none.
 void fitPrinter(QPrinter &printer, const LaidOutReport &pages) {
     printer.setFullPage(true);
-    QSizeF size = pages.pageSize.isEmpty() ? QSizeF(210, 297) : pages.pageSize;
-    const bool landscape = size.width() > size.height();
-    if (landscape)
-        size.transpose();
-    printer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Millimeter),
-                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(), QPageLayout::Millimeter));
+    printer.setPageLayout(pageLayout(pages));
     printer.setDocName(pages.title);
 }
 
@@ -112,10 +105,12 @@ ReportPreview::ReportPreview(QWidget *parent)
     };
     QList<QPushButton *> saves;
     for (const Export &e : exports) {
-        QPushButton *b = toolButton(QString::fromUtf8(e.caption), QString::fromLatin1(e.name), this);
+        QPushButton *b =
+            toolButton(QString::fromUtf8(e.caption), QString::fromLatin1(e.name), this);
         const QString extension = QString::fromLatin1(e.extension);
         const QString filter = QString::fromUtf8(e.filter);
-        connect(b, &QPushButton::clicked, this, [this, extension, filter] { save(extension, filter); });
+        connect(b, &QPushButton::clicked, this,
+                [this, extension, filter] { save(extension, filter); });
         saves << b;
     }
     QPushButton *close = toolButton(QStringLiteral("Kapat"), QStringLiteral("btnKapat"), this);
@@ -148,10 +143,10 @@ ReportPreview::~ReportPreview() {
     delete view_; // before the printer it draws on
 }
 
-void ReportPreview::showReport(const Template &report, const DataSets &data,
+void ReportPreview::showReport(const Template &report, const DataSets &rows,
                                const LaidOutReport &pages) {
     template_ = report;
-    data_ = data;
+    data_ = rows;
     pages_ = pages;
     setWindowTitle(pages.title.isEmpty() ? QStringLiteral("Önizleme") : pages.title);
     fitPrinter(*printer_, pages_);
@@ -162,15 +157,15 @@ void ReportPreview::showReport(const Template &report, const DataSets &data,
     show();
 }
 
-int ReportPreview::exec(QWidget *parent, const Template &report, const DataSets &data,
+int ReportPreview::exec(QWidget *parent, const Template &report, const DataSets &rows,
                         const LaidOutReport &pages) {
     ReportPreview preview(parent);
-    preview.showReport(report, data, pages);
+    preview.showReport(report, rows, pages);
     return preview.exec();
 }
 
 void ReportPreview::refreshPage() {
-    const int count = pages_.pages.size();
+    const int count = int(pages_.pages.size());
     const int current = count == 0 ? 0 : std::clamp(view_->currentPage(), 1, count);
     page_->setText(QStringLiteral("%1 / %2").arg(current).arg(count));
     previous_->setEnabled(current > 1);

@@ -22,10 +22,10 @@ public:
 
     // Shows `pages`; the template and its data are kept for the exports, which lay the
     // report out again in their own form.
-    void showReport(const Template &report, const DataSets &data, const LaidOutReport &pages);
+    void showReport(const Template &report, const DataSets &rows, const LaidOutReport &pages);
 
     // Shows the preview modally over `parent` until it is closed.
-    static int exec(QWidget *parent, const Template &report, const DataSets &data,
+    static int exec(QWidget *parent, const Template &report, const DataSets &rows,
                     const LaidOutReport &pages);
     using QDialog::exec;
 

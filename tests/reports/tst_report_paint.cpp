@@ -1,10 +1,9 @@
 // Drawing laid-out pages: the PDF read back as text, the files by extension, and the preview
 // on the smallest and the largest terminal.
+#include "common/widgets/theme.h"
 #include "reports/report_paint.h"
 #include "reports/report_preview_frm.h"
 #include "tests/fixtures/screen_driver.h"
-
-#include "common/widgets/theme.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,8 +22,8 @@ namespace {
 
 const QString title = QStringLiteral("Ürün Satış Raporu — İçecek, Çay");
 
-TextItem text(double x, double y, double width, const QString &s, TextStyle style = TextStyle::Normal,
-              Align align = Align::Left) {
+TextItem text(double x, double y, double width, const QString &s,
+              TextStyle style = TextStyle::Normal, Align align = Align::Left) {
     return {QRectF(x, y, width, lineHeight(style)), s, style, align};
 }
 
@@ -43,7 +42,8 @@ LaidOutReport sampleReport() {
                 << text(10, 33, 120, QStringLiteral("Türk Kahvesi"))
                 << text(130, 33, 70, QStringLiteral("980,50"), TextStyle::Normal, Align::Right)
                 << text(10, 38, 30, QStringLiteral("Şalgam suyu acılı büyük şişe"))
-                << text(10, 285, 190, QStringLiteral("Sayfa 1 / 2"), TextStyle::Small, Align::Right);
+                << text(10, 285, 190, QStringLiteral("Sayfa 1 / 2"), TextStyle::Small,
+                        Align::Right);
     first.rules << RuleItem{QLineF(10, 27.5, 200, 27.5)};
     ChartItem bars;
     bars.box = QRectF(10, 50, 190, 80);
@@ -60,7 +60,8 @@ LaidOutReport sampleReport() {
     pie.kind = ChartKind::Pie;
     pie.title = QStringLiteral("Gruplara Göre Pay");
     second.charts << pie;
-    second.texts << text(10, 285, 190, QStringLiteral("Sayfa 2 / 2"), TextStyle::Small, Align::Right);
+    second.texts << text(10, 285, 190, QStringLiteral("Sayfa 2 / 2"), TextStyle::Small,
+                         Align::Right);
     report.pages << first << second;
     return report;
 }
@@ -86,7 +87,8 @@ std::optional<Template> smallTemplate() {
     <column name="urun" caption="Ürün" width="90" value="StokAdi"/>
     <column name="tutar" caption="Tutar" width="35" value="Tutar" format="money" align="right"/>
   </table>
-</report>)").toUtf8(),
+</report>)")
+                                 .toUtf8(),
                              QStringLiteral("urunsatis.kvr"));
     } catch (const TemplateError &e) {
         if (e.message().contains(QLatin1String("not built yet")))
@@ -127,24 +129,53 @@ private slots:
         QFile::copy(path, QStringLiteral("/tmp/report_paint.pdf")); // to look at by eye
 
         const QString info = run(QStringLiteral("pdfinfo"), {path});
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(info));
-        QVERIFY2(info.contains(QStringLiteral("Title:") ) && info.contains(title), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("Title:")) && info.contains(title), qPrintable(info));
         const QStringList pages =
             run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
                 .split(QLatin1Char('\f'));
         QVERIFY(pages.size() >= 2);
         const QString &first = pages[0];
         const QString &second = pages[1];
-        for (const QString &s : {title, QStringLiteral("Türk Kahvesi"), QStringLiteral("1.250,00"),
-                                 QStringLiteral("Sayfa 1 / 2"), QStringLiteral("İçeceklere Göre Satış"),
-                                 QStringLiteral("Ayran"), QStringLiteral("Diğer"), QStringLiteral("410,00")})
+        for (const QString &s :
+             {title, QStringLiteral("Türk Kahvesi"), QStringLiteral("1.250,00"),
+              QStringLiteral("Sayfa 1 / 2"), QStringLiteral("İçeceklere Göre Satış"),
+              QStringLiteral("Ayran"), QStringLiteral("Diğer"), QStringLiteral("410,00")})
             QVERIFY2(first.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + first));
         // The pie's legend: each name with its value and share of the whole (2760.5).
         for (const QString &s : {QStringLiteral("Gruplara Göre Pay"), QStringLiteral("Sayfa 2 / 2"),
-                                 QStringLiteral("Çay"), QStringLiteral("%45.3"), QStringLiteral("%4.3"),
-                                 QStringLiteral("980,50")})
+                                 QStringLiteral("Çay"), QStringLiteral("%45.3"),
+                                 QStringLiteral("%4.3"), QStringLiteral("980,50")})
             QVERIFY2(second.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + second));
         QVERIFY(!second.contains(QStringLiteral("Sayfa 1 / 2")));
+    }
+
+    void thePdfPageIsTheReportsPage_data() {
+        QTest::addColumn<QSizeF>("millimetres");
+        QTest::newRow("A4 portrait") << QSizeF(210, 297);
+        QTest::newRow("A4 landscape") << QSizeF(297, 210);
+        QTest::newRow("receipt roll") << QSizeF(80, 297);
+    }
+    void thePdfPageIsTheReportsPage() {
+        QFETCH(QSizeF, millimetres);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        LaidOutReport report = sampleReport();
+        report.pageSize = millimetres;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sayfa.pdf"));
+        writePdf(report, path);
+        const QString info = run(QStringLiteral("pdfinfo"), {path});
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                .match(info);
+        QVERIFY2(size.hasMatch(), qPrintable(info));
+        const double toPoints = 72 / 25.4;
+        QVERIFY2(std::abs(size.captured(1).toDouble() - millimetres.width() * toPoints) < 1,
+                 qPrintable(info));
+        QVERIFY2(std::abs(size.captured(2).toDouble() - millimetres.height() * toPoints) < 1,
+                 qPrintable(info));
     }
 
     void aTextWiderThanItsBoxIsElided() {
@@ -245,9 +276,8 @@ private slots:
         QCOMPARE(preview.size(), size);
         const QStringList problems = test::layoutProblems(&preview);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-        preview.grab().save(QStringLiteral("/tmp/report_preview_%1x%2.png")
-                                .arg(size.width())
-                                .arg(size.height()));
+        preview.grab().save(
+            QStringLiteral("/tmp/report_preview_%1x%2.png").arg(size.width()).arg(size.height()));
 
         auto *page = test::control<QLabel>(&preview, QStringLiteral("lblSayfa"));
         QVERIFY(page);
@@ -256,9 +286,8 @@ private slots:
         test::tap(&preview, QStringLiteral("btnSonraki"));
         QCOMPARE(page->text(), QStringLiteral("2 / 2"));
         QVERIFY(!test::control<QPushButton>(&preview, QStringLiteral("btnSonraki"))->isEnabled());
-        preview.grab().save(QStringLiteral("/tmp/report_preview_%1x%2_2.png")
-                                .arg(size.width())
-                                .arg(size.height()));
+        preview.grab().save(
+            QStringLiteral("/tmp/report_preview_%1x%2_2.png").arg(size.width()).arg(size.height()));
         test::tap(&preview, QStringLiteral("btnOnceki"));
         QCOMPARE(page->text(), QStringLiteral("1 / 2"));
     }
