@@ -4,10 +4,15 @@
 
 #include "reports/report_engine.h"
 
+class QPageLayout;
 class QPainter;
 class QPagedPaintDevice;
 
 namespace kavrano::reports {
+
+// The report's page for a printer or PDF writer: a landscape page is a standard size turned,
+// so that a printer finds its paper; no margins, the layout keeps its own.
+QPageLayout pageLayout(const LaidOutReport &report);
 
 // Draws page `index` of `report` on `painter`, whose device is a page of the report's size.
 void paintPage(QPainter &painter, const LaidOutReport &report, int index);
