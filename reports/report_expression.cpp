@@ -3,6 +3,7 @@
 #include "common/database.h"
 #include "reports/report_engine.h"
 
+#include <QCollator>
 #include <QSet>
 
 namespace kavrano::reports {
@@ -74,7 +75,14 @@ int compareValues(const Value &a, const Value &b) {
     }
     const QString x = a.kind == Value::Kind::Text ? a.text : a.key();
     const QString y = b.kind == Value::Kind::Text ? b.text : b.key();
-    const int c = x.localeAwareCompare(y);
+    // Texts sort as the terminal's language sorts them (Ç after C in Turkish).
+    thread_local QCollator collator;
+    thread_local QString collatorLocale;
+    if (const QLocale locale; collatorLocale != locale.name()) {
+        collator = QCollator(locale);
+        collatorLocale = locale.name();
+    }
+    const int c = collator.compare(x, y);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

@@ -155,10 +155,12 @@ public:
     void requestBreak() { breakPending_ = true; }
     void space(double h) {
         flushKept();
-        if (y_ + h > bottom_)
+        if (y_ + h > bottom_) {
             requestBreak();
-        else
+        } else {
             y_ += h;
+            fresh_ = false;
+        }
     }
 
     // Room for a block of height h at the cursor, on a new page when it does not fit here.
