@@ -319,6 +319,13 @@ private:
             e.args = std::move(args);
             return e;
         }
+        if (lower == QLatin1String("date") || lower == QLatin1String("hour")) {
+            if (args.size() != 1)
+                fail(QStringLiteral("%1() takes one value").arg(lower));
+            e.op = lower == QLatin1String("date") ? Expr::Op::Day : Expr::Op::Hour;
+            e.args = std::move(args);
+            return e;
+        }
         static const QHash<QString, Aggregate> aggregates = {
             {QStringLiteral("sum"), Aggregate::Sum},         {QStringLiteral("count"), Aggregate::Count},
             {QStringLiteral("distinct"), Aggregate::Distinct}, {QStringLiteral("avg"), Aggregate::Avg},
@@ -585,6 +592,21 @@ Value evaluate(const Expr &e, const EvalScope &scope) {
     case Expr::Op::If:
         return truth(evaluate(e.args[0], scope)) ? evaluate(e.args[1], scope)
                                                  : evaluate(e.args[2], scope);
+    case Expr::Op::Day:
+    case Expr::Op::Hour: {
+        const Value v = evaluate(e.args[0], scope);
+        const QDateTime t = v.kind == Value::Kind::DateTime ? v.when
+                            : v.kind == Value::Kind::Text   ? db::readDateTime(v.text)
+                                                            : QDateTime();
+        if (!t.isValid())
+            return {};
+        if (e.op == Expr::Op::Hour) // "HH:00" sorts as the hours do
+            return Value::ofText(t.toString(QStringLiteral("HH:00")));
+        Value day;
+        day.kind = Value::Kind::DateTime;
+        day.when = QDateTime(t.date(), QTime(0, 0));
+        return day;
+    }
     case Expr::Op::Aggregate: return aggregate(e, scope);
     }
     return {};

@@ -1,5 +1,5 @@
-// Expressions of report templates: fields, numbers, texts, arithmetic, comparisons, if() and
-// aggregates over a range of rows. Parsed once with the template; bound to the columns of the
+// Expressions of report templates: fields, numbers, texts, arithmetic, comparisons, if(),
+// date() and hour(), and aggregates over a range of rows. Parsed once with the template; bound to the columns of the
 // row sets at each layout, so evaluating a row is an index lookup.
 #pragma once
 
@@ -50,7 +50,7 @@ enum class Aggregate { Sum, Count, Distinct, Avg, Min, Max, RunSum, Percent };
 struct Expr {
     enum class Op {
         Number, Text, Field, SetField, Page, Pages, Neg, Add, Sub, Mul, Div,
-        Eq, Ne, Lt, Gt, Le, Ge, If, Aggregate
+        Eq, Ne, Lt, Gt, Le, Ge, If, Day, Hour, Aggregate
     };
     Op op = Op::Number;
     Decimal number;

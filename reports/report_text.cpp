@@ -23,7 +23,7 @@ void write(QString &line, int column, int width, QString text, Align align) {
         line += QString(column + width - line.size(), QLatin1Char(' '));
     // A blank part of a box leaves what a neighbour wrote there.
     for (int i = 0; i < width; ++i)
-        if (boxed[i] != QLatin1Char(' ') || i >= before && i < before + text.size())
+        if (boxed[i] != QLatin1Char(' ') || (i >= before && i < before + text.size()))
             line[column + i] = boxed[i];
 }
 
