@@ -37,6 +37,9 @@ public:
     const TemplateModel &model() const;
     QString title() const;
     QStringList dataNames() const; // the row sets the template refers to, "xxx" included
+    // The fields of row set `set` the template reads (lower case), so that a year of rows is
+    // kept with only those columns.
+    QStringList fieldsOf(const QString &set) const;
 
 private:
     std::shared_ptr<const TemplateModel> model_;
