@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <memory>
 
 using namespace kavrano;
 using namespace kavrano::cli;
@@ -21,8 +23,30 @@ static QString usage() {
     return text;
 }
 
+// The verb the arguments name, before the application parses them: only "report" draws (a
+// PDF needs Qt Gui), so only it pays for the start-up of a graphical application.
+static bool drawsPages(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--dir" || argument == "--terminal") {
+            ++i;
+            continue;
+        }
+        return argument == "report";
+    }
+    return false;
+}
+
 int main(int argc, char *argv[]) {
-    QCoreApplication application(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (drawsPages(argc, argv)) {
+        // Drawing needs no display: a server or an installer's script has none.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     db::silenceDriverNoise();
     QStringList args = QCoreApplication::arguments().mid(1);
     Context context;
