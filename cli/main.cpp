@@ -37,9 +37,21 @@ static bool drawsPages(int argc, char *argv[]) {
     return false;
 }
 
+// Without a login session (a server, a cron job) Qt Gui says it has no runtime folder and takes
+// one of its own: noise next to the system's messages on standard error.
+static QtMessageHandler beforeQuietGui = nullptr;
+static void quietGui(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (beforeQuietGui)
+        beforeQuietGui(type, context, message);
+}
+
 int main(int argc, char *argv[]) {
     std::unique_ptr<QCoreApplication> application;
     if (drawsPages(argc, argv)) {
+        beforeQuietGui = qInstallMessageHandler(quietGui);
         // Drawing needs no display: a server or an installer's script has none.
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
