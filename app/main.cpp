@@ -14,6 +14,7 @@
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
 #include "sales/mars_frm.h"
+#include "reports/raporlar_frm.h"
 #include "voids/bugs_frm.h"
 #include "voids/sifresor_frm.h"
 
@@ -86,9 +87,10 @@ int main(int argc, char *argv[]) {
         ekle_frm orderEntry(session, prompt, &main);
         mars_frm fireCourse(session, data->programDir(), &main);
         bugs_frm log(data->data(), &main);
+        reports::raporlar_frm reportCentre(data->data(), data->programDir(), &main);
         MainScreenActionsImpl actions(
             main, session, prompt, data->programDir(),
-            {orderEntry, fireCourse, log, [&data] { data->connectIbmdata(); }});
+            {orderEntry, fireCourse, log, [&data] { data->connectIbmdata(); }, &reportCentre});
         QObject::connect(&main, &anamenu_frm::exitRequested, &application, &QApplication::quit);
 
         login_frm login(data->data(), terminal, data->programDir());

@@ -23,6 +23,7 @@
 #include "payment/hesap_frm.h"
 #include "payment/hesapbol_frm.h"
 #include "payment/hizlihesap_frm.h"
+#include "reports/raporlar_frm.h"
 #include "sales/ekle_frm.h"
 #include "sales/kitchen_dispatch.h"
 #include "sales/mars_frm.h"
@@ -326,6 +327,11 @@ void MainScreenActionsImpl::openSettings() {
     admin::ayarlar_frm form(session_, &main_);
     form.exec();
     main_.fillHalls(); // halls added, renamed or deleted show at once
+}
+
+void MainScreenActionsImpl::openReports() {
+    if (parts_.reports)
+        parts_.reports->exec();
 }
 
 void MainScreenActionsImpl::openUsers() {

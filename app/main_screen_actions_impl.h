@@ -14,6 +14,10 @@ class ekle_frm;
 class mars_frm;
 } // namespace kavrano
 
+namespace kavrano::reports {
+class raporlar_frm;
+} // namespace kavrano::reports
+
 namespace kavrano::app {
 
 // The screens of its own that the main screen opens; created once at start-up.
@@ -23,6 +27,7 @@ struct MainScreenParts {
     bugs_frm &log;
     // Connects the register back office (the data module's ibmdata); throws when it cannot.
     std::function<void()> connectRegister;
+    reports::raporlar_frm *reports = nullptr; // "Günsonu Raporları"; none: the button does nothing
 };
 
 class MainScreenActionsImpl : public MainScreenActions {
@@ -62,6 +67,7 @@ public:
 
     void openLog() override;
     void openSettings() override;
+    void openReports() override;
     void openUsers() override;
     void openProducts() override;
     void openTerminalSettings() override;

@@ -177,7 +177,7 @@ const QList<Verb> &verbs() {
          QStringLiteral("NAME --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" --out "
                         "FILE.pdf|.csv|.html|.txt"),
          runReport},
-        {QStringLiteral("reports"), QStringLiteral("(the report centre's reports)"), runReports},
+        {QStringLiteral("reports"), QStringLiteral("[--json]"), runReports},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
         {QStringLiteral("department-add"), QStringLiteral("NAME"), runDepartmentAdd},

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <memory>
 
 using namespace kavrano;
 using namespace kavrano::cli;
@@ -21,8 +23,42 @@ static QString usage() {
     return text;
 }
 
+// The verb the arguments name, before the application parses them: only "report" draws (a
+// PDF needs Qt Gui), so only it pays for the start-up of a graphical application.
+static bool drawsPages(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--dir" || argument == "--terminal") {
+            ++i;
+            continue;
+        }
+        return argument == "report";
+    }
+    return false;
+}
+
+// Without a login session (a server, a cron job) Qt Gui says it has no runtime folder and takes
+// one of its own: noise next to the system's messages on standard error.
+static QtMessageHandler beforeQuietGui = nullptr;
+static void quietGui(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (beforeQuietGui)
+        beforeQuietGui(type, context, message);
+}
+
 int main(int argc, char *argv[]) {
-    QCoreApplication application(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (drawsPages(argc, argv)) {
+        beforeQuietGui = qInstallMessageHandler(quietGui);
+        // Drawing needs no display: a server or an installer's script has none.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     db::silenceDriverNoise();
     QStringList args = QCoreApplication::arguments().mid(1);
     Context context;

@@ -1,1 +1,306 @@
 #include "reports/raporlar_frm.h"
+
+#include "common/widgets/day_field.h"
+#include "common/widgets/error_boundary.h"
+#include "common/widgets/keypad.h"
+#include "common/widgets/task_dialog.h"
+#include "common/widgets/theme.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace kavrano::reports {
+
+namespace {
+
+const QString TimeFormat = QStringLiteral("HH:mm:ss");
+
+// The place where a prepared report opens: the preview screen.
+void openPreview(QWidget *, const PreparedReport &) {}
+
+// A time typed on a keypad, digit by digit into HH:mm:ss; what is left out is zero.
+class TimeEntry : public QDialog {
+public:
+    TimeEntry(const QString &caption, QWidget *parent) : QDialog(parent), display_(new QLabel(this)) {
+        setObjectName(QStringLiteral("saatGir"));
+        setWindowTitle(caption);
+        setModal(true);
+        auto *title = new QLabel(caption, this);
+        title->setAlignment(Qt::AlignCenter);
+        theme::setRole(title, theme::Role::Title);
+        display_->setObjectName(QStringLiteral("pnlSaat"));
+        display_->setAlignment(Qt::AlignCenter);
+        display_->setMinimumHeight(64);
+        theme::setRole(display_, theme::Role::Display);
+
+        auto *keys = new Keypad(this);
+        if (QPushButton *point = keys->key(QStringLiteral(".")))
+            point->setEnabled(false); // a time has no fractions
+        connect(keys, &Keypad::keyPressed, this, [this](const QString &key) {
+            for (const QChar digit : key)
+                if (digit.isDigit() && digits_.size() < 6)
+                    digits_ += digit;
+            refresh();
+        });
+        connect(keys, &Keypad::clearPressed, this, [this] {
+            digits_.clear();
+            refresh();
+        });
+        connect(keys, &Keypad::backspacePressed, this, [this] {
+            digits_.chop(1);
+            refresh();
+        });
+        ok_ = keys->addActionKey(QStringLiteral("Tamam"), QStringLiteral("btnTamam"));
+        theme::setRole(ok_, theme::Role::Accent);
+        connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+        connect(keys->addActionKey(QStringLiteral("Vazgeç"), QStringLiteral("btnVazgec")),
+                &QPushButton::clicked, this, &QDialog::reject);
+
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(title);
+        layout->addWidget(display_);
+        layout->addWidget(keys);
+        refresh();
+    }
+    QTime time() const {
+        return QTime::fromString(digits_.leftJustified(6, QLatin1Char('0')),
+                                 QStringLiteral("HHmmss"));
+    }
+
+private:
+    void refresh() {
+        QString shown = digits_.leftJustified(6, QLatin1Char('_'));
+        display_->setText(shown.left(2) + QLatin1Char(':') + shown.mid(2, 2) + QLatin1Char(':') +
+                          shown.mid(4));
+        ok_->setEnabled(!digits_.isEmpty() && time().isValid());
+    }
+
+    QString digits_;
+    QLabel *display_;
+    QPushButton *ok_ = nullptr;
+};
+
+QPushButton *smallButton(const QString &caption, const QString &name, QWidget *parent) {
+    QPushButton *button = touchButton(caption, parent, 56);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    // The time field keeps its focus, and with it the part (hours, minutes) ▲ and ▼ change.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// A time on a touch screen: a tap on hours, minutes or seconds picks the part that ▲ and ▼
+// change, and "123" types the whole time on a keypad.
+QHBoxLayout *touchTimeField(QTimeEdit *field, const QString &caption, QWidget *parent) {
+    field->setDisplayFormat(TimeFormat);
+    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    field->setWrapping(true);
+    field->setMinimumHeight(56);
+    QFont big = field->font();
+    big.setPointSize(14);
+    big.setBold(true);
+    field->setFont(big);
+    field->ensurePolished();
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) +
+                           40);
+    const QString name = field->objectName();
+    QPushButton *up = smallButton(QStringLiteral("▲"), name + QStringLiteral("Up"), parent);
+    QObject::connect(up, &QPushButton::clicked, field, [field] { field->stepUp(); });
+    QPushButton *down = smallButton(QStringLiteral("▼"), name + QStringLiteral("Down"), parent);
+    QObject::connect(down, &QPushButton::clicked, field, [field] { field->stepDown(); });
+    QPushButton *keys = smallButton(QStringLiteral("123"), name + QStringLiteral("Keys"), parent);
+    QObject::connect(keys, &QPushButton::clicked, field, [field, caption, parent] {
+        TimeEntry entry(caption, parent);
+        if (entry.exec() == QDialog::Accepted)
+            field->setTime(entry.time());
+    });
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addWidget(field);
+    row->addWidget(up);
+    row->addWidget(down);
+    row->addWidget(keys);
+    return row;
+}
+
+// What the screen shows while a report is being prepared; "İptal" gives it up. Closing the
+// note any other way gives it up too: the screen waits for the work either way.
+class ProgressNote : public QDialog {
+public:
+    ProgressNote(QWidget *parent, std::function<void()> cancel)
+        : QDialog(parent), cancel_(std::move(cancel)), text_(new QLabel(this)) {
+        setObjectName(QStringLiteral("raporHazirlaniyor"));
+        setWindowTitle(QStringLiteral("Raporlar"));
+        setWindowModality(Qt::ApplicationModal);
+        text_->setText(QStringLiteral("Rapor hazırlanıyor..."));
+        text_->setAlignment(Qt::AlignCenter);
+        theme::setRole(text_, theme::Role::Title);
+        button_ = touchButton(QStringLiteral("İptal"), this);
+        button_->setObjectName(QStringLiteral("btnIptal"));
+        button_->setAutoDefault(false);
+        theme::setRole(button_, theme::Role::Danger);
+        connect(button_, &QPushButton::clicked, this, &ProgressNote::reject);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(text_);
+        layout->addWidget(button_);
+    }
+    void reject() override {
+        if (!button_->isEnabled())
+            return;
+        button_->setEnabled(false);
+        text_->setText(QStringLiteral("İptal ediliyor..."));
+        cancel_();
+    }
+
+private:
+    std::function<void()> cancel_;
+    QLabel *text_;
+    QPushButton *button_;
+};
+
+} // namespace
+
+raporlar_frm::raporlar_frm(QSqlDatabase db, QString programDir, QWidget *parent,
+                           QList<ReportDefinition> choices)
+    : QDialog(parent), db_(std::move(db)), programDir_(std::move(programDir)),
+      choices_(std::move(choices)), preview_(openPreview), startDate_(new QDateEdit(this)),
+      startTime_(new QTimeEdit(this)), endDate_(new QDateEdit(this)),
+      endTime_(new QTimeEdit(this)), group_(new QButtonGroup(this)) {
+    setObjectName(QStringLiteral("raporlar_frm"));
+    setWindowTitle(QStringLiteral("Raporlar"));
+    theme::markFullScreen(this);
+
+    // The period: a day field and a time field on each of two lines.
+    auto *period = new QGridLayout;
+    period->setHorizontalSpacing(8);
+    const auto periodRow = [&](int row, const QString &caption, const char *labelName,
+                               QDateEdit *day, const char *dayName, QTimeEdit *time,
+                               const char *timeName) {
+        auto *label = new QLabel(caption, this);
+        label->setObjectName(QLatin1String(labelName));
+        theme::setRole(label, theme::Role::Caption);
+        day->setObjectName(QLatin1String(dayName));
+        makeTouchDayField(day);
+        time->setObjectName(QLatin1String(timeName));
+        period->addWidget(label, row, 0);
+        period->addWidget(day, row, 1);
+        period->addLayout(touchTimeField(time, caption, this), row, 2);
+    };
+    periodRow(0, QStringLiteral("Başlangıç Tarihi"), "lblBaslangic", startDate_, "dtBaslangic",
+              startTime_, "tmBaslangic");
+    periodRow(1, QStringLiteral("Bitiş Tarihi"), "lblBitis", endDate_, "dtBitis", endTime_,
+              "tmBitis");
+
+    listele_ = touchButton(QStringLiteral("Listele"), this, 72);
+    listele_->setObjectName(QStringLiteral("btnListele"));
+    listele_->setAutoDefault(false);
+    theme::setRole(listele_, theme::Role::Accent);
+    theme::setBig(listele_);
+    connect(listele_, &QPushButton::clicked, this, [this] { btnListeleClick(); });
+    QPushButton *close = touchButton(QStringLiteral("Kapat"), this, 56);
+    close->setObjectName(QStringLiteral("btnKapat"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(period);
+    top->addStretch(1);
+    top->addWidget(listele_);
+    top->addSpacing(24); // "Kapat" apart from the action
+    top->addWidget(close, 0, Qt::AlignTop);
+
+    // The choices: exactly one, as large as the page allows, in columns down then across.
+    constexpr int Columns = 4;
+    const int perColumn = int((choices_.size() + Columns - 1) / Columns);
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("satisRaporlari"));
+    auto *grid = new QGridLayout(page);
+    grid->setSpacing(6);
+    group_->setExclusive(true);
+    for (int i = 0; i < choices_.size(); ++i) {
+        QPushButton *choice = touchButton(choices_.at(i).caption, page, 48);
+        choice->setObjectName(QStringLiteral("rb") + choices_.at(i).templateName);
+        choice->setCheckable(true);
+        choice->setAutoDefault(false);
+        choice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        group_->addButton(choice, i);
+        grid->addWidget(choice, i % perColumn, i / perColumn);
+    }
+    if (QAbstractButton *first = group_->button(0))
+        first->setChecked(true);
+    for (int c = 0; c < Columns; ++c)
+        grid->setColumnStretch(c, 1);
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->addTab(page, QStringLiteral("Satış Raporları"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(tabs, 1);
+    resetPeriod();
+}
+
+void raporlar_frm::showEvent(QShowEvent *event) {
+    resetPeriod();
+    QDialog::showEvent(event);
+}
+
+void raporlar_frm::resetPeriod() {
+    const ReportPeriod period = defaultPeriod(QDate::currentDate());
+    startDate_->setDate(period.startDate);
+    startTime_->setTime(period.startTime);
+    endDate_->setDate(period.endDate);
+    endTime_->setTime(period.endTime);
+}
+
+const ReportDefinition *raporlar_frm::chosen() const {
+    const int id = group_->checkedId();
+    return id >= 0 && id < choices_.size() ? &choices_.at(id) : nullptr;
+}
+
+void raporlar_frm::btnListeleClick() {
+    if (running_)
+        return;
+    const ReportDefinition *definition = chosen();
+    if (!definition)
+        return;
+    if (const auto refusal = periodRefusal(startDate_->date(), endDate_->date())) {
+        TaskDialog::ask(*refusal, this);
+        return;
+    }
+    const ReportPeriod period = normalised(ReportPeriod{startDate_->date(), startTime_->time(),
+                                                        endDate_->date(), endTime_->time()});
+    endTime_->setTime(period.endTime); // the operator sees the period the report covers
+    run(*definition, period);
+}
+
+void raporlar_frm::run(const ReportDefinition &definition, const ReportPeriod &period) {
+    running_ = true;
+    BackgroundReport job(db_, definition, period, programDir_);
+    ProgressNote note(this, [&job] { job.cancel(); });
+    QEventLoop loop;
+    connect(&job, &BackgroundReport::finished, &loop, &QEventLoop::quit);
+    job.start();
+    note.show();
+    loop.exec();
+    note.hide();
+    running_ = false;
+    if (job.cancelled())
+        return;
+    if (const std::exception_ptr failure = job.failure()) {
+        guarded(this, [failure] { std::rethrow_exception(failure); });
+        return;
+    }
+    if (job.result())
+        preview_(this, *job.result());
+}
+
+} // namespace kavrano::reports

@@ -383,6 +383,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                    &MainScreenActions::openLog);
     opener(QStringLiteral("Ayarlar"), "AdvGlowButton9", prompt::Management, true,
            &MainScreenActions::openSettings);
+    opener(QStringLiteral("Günsonu Raporları"), "AdvGlowButton10", prompt::Management, true,
+           &MainScreenActions::openReports);
     opener(QStringLiteral("Kullanıcı Tanımları"), "AdvGlowButton7", prompt::Management, false,
            &MainScreenActions::openUsers);
     opener(QStringLiteral("Ürün - Grup Listesi"), "AdvGlowButton15", prompt::Accounts, true,

@@ -51,6 +51,7 @@ public:
     // Management and settings.
     virtual void openLog() = 0;              // "Loglar"
     virtual void openSettings() = 0;         // "Ayarlar"
+    virtual void openReports() = 0;          // "Günsonu Raporları"
     virtual void openUsers() = 0;            // "Kullanıcı Tanımları"
     virtual void openProducts() = 0;         // "Ürün - Grup Listesi"
     virtual void openTerminalSettings() = 0; // the hidden shortcut and "Kullanıcı Ayarları"

@@ -77,7 +77,7 @@ QLabel[role="good"] { background: #1f8a4c; color: #ffffff; font-weight: bold; pa
   border-radius: 6px; }
 QLabel[role="caption"] { font-size: 12pt; color: #9aa6b5; }
 QLabel[role="figure"], QLineEdit[role="figure"] { font-size: 24pt; font-weight: bold; color: #f0c35a; }
-QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QTextEdit, QPlainTextEdit {
+QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QTextEdit, QPlainTextEdit {
   background: #1f2733; color: #f2f4f7; border: 1px solid #3b4960; border-radius: 8px;
   padding: 2px 8px; min-height: 40px; selection-background-color: #2f4a6d; }
 QLineEdit[role="status"] { font-size: 12pt; min-height: 26px; padding: 0 4px; }

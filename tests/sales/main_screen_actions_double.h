@@ -43,6 +43,7 @@ public:
     void addCustomer() override { calls << QStringLiteral("addCustomer"); }
     void updateBalances() override { calls << QStringLiteral("updateBalances"); }
     void openLog() override { calls << QStringLiteral("openLog"); }
+    void openReports() override {}
     void openSettings() override { calls << QStringLiteral("openSettings"); }
     void openUsers() override { calls << QStringLiteral("openUsers"); }
     void openProducts() override { calls << QStringLiteral("openProducts"); }
