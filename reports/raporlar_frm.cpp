@@ -5,6 +5,7 @@
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
+#include "reports/report_preview_frm.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -24,7 +25,9 @@ namespace {
 const QString TimeFormat = QStringLiteral("HH:mm:ss");
 
 // The place where a prepared report opens: the preview screen.
-void openPreview(QWidget *, const PreparedReport &) {}
+void openPreview(QWidget *parent, const PreparedReport &r) {
+    ReportPreview::exec(parent, r.report, r.data, r.pages);
+}
 
 // A time typed on a keypad, digit by digit into HH:mm:ss; what is left out is zero.
 class TimeEntry : public QDialog {
