@@ -18,6 +18,9 @@
 #include "payment/hesapbol_frm.h"
 #include "payment/hizlihesap_frm.h"
 #include "payment/odenmez_detay_frm.h"
+#include "reports/raporlar_frm.h"
+#include "reports/report_catalogue.h"
+#include "reports/report_preview_frm.h"
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
 #include "sales/mars_frm.h"
@@ -258,6 +261,25 @@ const QMap<QString, Build> &screens() {
         {QStringLiteral("useredit_frm1"),
          [](Scene &s, QSize size) {
              return dialog(make<admin::useredit_frm1>(s.session, s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("raporlar_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<reports::raporlar_frm>(s.scratch.db(), s.scratch.dir(),
+                                                       s.mainScreen(size)),
+                           false);
+         }},
+        {QStringLiteral("ReportPreview"),
+         [](Scene &s, QSize size) {
+             // The open tables of the demo through their shipped template: real rows and pages.
+             reports::installTemplates(s.scratch.dir());
+             const reports::ReportDefinition *open = reports::findReport(QStringLiteral("acikmasalar"));
+             const reports::Template report = reports::loadTemplate(
+                 reports::templatePath(s.scratch.dir(), open->templateName));
+             const reports::DataSets data = reports::loadReportData(
+                 s.scratch.db(), *open, reports::defaultPeriod(QDate::currentDate()));
+             auto preview = make<reports::ReportPreview>(s.mainScreen(size));
+             preview->showReport(report, data, reports::layOut(report, data));
+             return dialog(preview, false);
          }},
         {QStringLiteral("urunler_frm"),
          [](Scene &s, QSize size) {
