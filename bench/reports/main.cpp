@@ -2,7 +2,7 @@
 // month and the year, on SQLite and (with KAVRANO_TEST_PG or --pg) PostgreSQL. The plans of
 // the reports slower than their aims are printed after the table.
 //
-//   reports_year [--bills N] [--sqlite-only] [--pg CONNINFO] [--plain]
+//   reports_year [--bills N] [--sqlite-only | --pg-only] [--pg CONNINFO] [--plain]
 //     --plain   the statements without their pre-filter on the date column, for comparison
 #include "bench/reports/year_of_business.h"
 #include "common/database.h"
@@ -127,18 +127,21 @@ int main(int argc, char **argv) {
     bench::YearSize size;
     bool sqliteOnly = false;
     bool plain = false;
+    bool pgOnly = false;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--bills") && i + 1 < args.size())
             size.bills = args[++i].toInt();
         else if (args[i] == QLatin1String("--sqlite-only"))
             sqliteOnly = true;
+        else if (args[i] == QLatin1String("--pg-only"))
+            pgOnly = true;
         else if (args[i] == QLatin1String("--plain"))
             plain = true;
         else if (args[i] == QLatin1String("--pg") && i + 1 < args.size())
             qputenv("KAVRANO_TEST_PG", args[++i].toUtf8());
         else {
-            std::fprintf(stderr, "usage: reports_year [--bills N] [--sqlite-only] [--pg CONNINFO] "
+            std::fprintf(stderr, "usage: reports_year [--bills N] [--sqlite-only | --pg-only] [--pg CONNINFO] "
                                  "[--plain]\n");
             return 2;
         }
@@ -149,7 +152,8 @@ int main(int argc, char **argv) {
         qunsetenv("KAVRANO_TEST_PG");
     try {
         for (Engine engine : test::engines())
-            runEngine(engine, size, plain);
+            if (!pgOnly || engine == Engine::PostgreSQL)
+                runEngine(engine, size, plain);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 3;
