@@ -1,4 +1,5 @@
 #include "cli/cli_context.h"
+#include "reports/report_catalogue.h"
 #include "schema/demo_restaurant.h"
 
 #include <QDir>
@@ -19,6 +20,10 @@ int runDemo(Context &context, const QStringList &arguments) {
                            .arg(outcome.value->halls)
                            .arg(outcome.value->tables)
                            .arg(outcome.value->products));
+    // A fresh program folder gets the shipped report templates; edited ones stay.
+    const QStringList templates = reports::installTemplates(context.programDir);
+    if (!templates.isEmpty())
+        Context::printLine(QStringLiteral("%1 report templates written").arg(templates.size()));
     return Done;
 }
 

@@ -1,6 +1,7 @@
 #include "app/connection_file.h"
 #include "app/site_config.h"
 #include "cli/cli_context.h"
+#include "reports/report_catalogue.h"
 #include "schema/schema_builder.h"
 
 #include <QDir>
@@ -43,6 +44,10 @@ int runInit(Context &context, const QStringList &arguments) {
         Context::printLine(QStringLiteral("schema version %1 is up to date").arg(result.toVersion));
         break;
     }
+    // A fresh program folder gets the shipped report templates; edited ones stay.
+    const QStringList templates = reports::installTemplates(context.programDir);
+    if (!templates.isEmpty())
+        Context::printLine(QStringLiteral("%1 report templates written").arg(templates.size()));
     return Done;
 }
 

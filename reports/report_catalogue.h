@@ -16,7 +16,8 @@ namespace kavrano::reports {
 
 struct ReportQuery {
     QString name;        // the row set's registered name ("kuverr")
-    QString statement;   // whole statement; :Bastar and :BitTar when usesPeriod
+    QString statement;   // whole statement; :Bastar and :BitTar when usesPeriod, and
+                         // :BasGun/:BitGun (the days around them) where it pre-filters a date
     QVariantMap binds;   // further values (":xx" of the complimentary reports)
     bool usesPeriod = true;
 };
