@@ -179,6 +179,15 @@ public:
     double width() const { return width_; }
     double bodyHeight() const { return bottom_ - top_; }
 
+    // A cell's box keeps a gap to its neighbours, so that a right-aligned number never runs
+    // into the text of the next column.
+    static QRectF cellBox(const Geometry &g, int column, double height) {
+        constexpr double Gap = 1.0; // on each side of an inner edge
+        const double before = column > 0 ? Gap : 0;
+        const double after = column + 1 < g.x.size() ? Gap : 0;
+        return QRectF(g.x[column] + before, 0, std::max(0.0, g.w[column] - before - after), height);
+    }
+
     // TableSink
     void beginTable(const Table &t, int depth) override {
         checkCancel(cancel_);
@@ -187,7 +196,7 @@ public:
         a.geometry = columns(t, left_ + indent, width_ - indent);
         a.captions.height = lineHeight(TextStyle::Bold);
         for (int i = 0; i < t.columns.size(); ++i)
-            a.captions.texts << TextItem{QRectF(a.geometry.x[i], 0, a.geometry.w[i], a.captions.height),
+            a.captions.texts << TextItem{cellBox(a.geometry, i, a.captions.height),
                                          t.columns.at(i).caption, TextStyle::Bold, t.columns.at(i).align};
         a.captions.rules << RuleItem{QLineF(left_ + indent, a.captions.height, left_ + width_, a.captions.height)};
         active_ << a;
@@ -201,7 +210,7 @@ public:
             for (const OutCell &c : r.cells) {
                 const TextStyle style = r.kind == OutRow::Kind::Detail ? TextStyle::Normal : c.style;
                 line.height = std::max(line.height, lineHeight(style));
-                line.texts << TextItem{QRectF(g.x[c.column], 0, g.w[c.column], lineHeight(style)),
+                line.texts << TextItem{cellBox(g, c.column, lineHeight(style)),
                                        c.content.text, style, c.align};
             }
             if (r.kind == OutRow::Kind::Summary)
