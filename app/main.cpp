@@ -11,10 +11,10 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
+#include "reports/raporlar_frm.h"
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
 #include "sales/mars_frm.h"
-#include "reports/raporlar_frm.h"
 #include "voids/bugs_frm.h"
 #include "voids/sifresor_frm.h"
 
@@ -68,6 +68,14 @@ int main(int argc, char *argv[]) {
         // A missing connection file is said on screen; a failed connection only on stderr.
         tell(e.message, e.kind == StartupError::MissingConnectionFile);
         return e.kind == StartupError::MissingConnectionFile ? 1 : 3;
+    }
+
+    // A new program folder gets the shipped report templates; a site's edited ones stay. A
+    // folder it cannot write to only costs the reports, which then name the missing file.
+    try {
+        reports::installTemplates(data->programDir());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
     }
 
     showSplash();

@@ -57,7 +57,7 @@ int runReport(Context &context, const QStringList &arguments) {
     // The template first: a missing file is told before the statements run.
     const Template report =
         loadTemplate(templatePath(context.programDir, definition->templateName));
-    const DataSets data = loadReportData(context.db(), *definition, period);
+    const DataSets data = loadReportData(context.db(), *definition, period, nullptr, &report);
     writeReportFile(report, data, out.absoluteFilePath());
     Context::printLine(out.absoluteFilePath());
     return Done;

@@ -191,8 +191,9 @@ constexpr int RowsPerCancelCheck = 2000;
     throw db::Error(errorText(query.lastError()), statement);
 }
 
+// `fields`: the lower-case names of the columns to keep; nullptr keeps them all.
 DataSet load(const QSqlDatabase &db, const ReportQuery &report, const ReportPeriod &period,
-             CancelFlag cancel) {
+             CancelFlag cancel, const QStringList *fields) {
     QSqlQuery query(db);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     // Rows are read once, front to back: neither engine keeps a scrollable copy of a year.
@@ -217,14 +218,17 @@ DataSet load(const QSqlDatabase &db, const ReportQuery &report, const ReportPeri
 
     DataSet set;
     const QSqlRecord record = query.record();
-    const int width = record.count();
-    for (int i = 0; i < width; ++i)
-        set.columns << record.fieldName(i);
+    QList<int> kept;
+    for (int i = 0; i < record.count(); ++i)
+        if (!fields || fields->contains(record.fieldName(i).toLower())) {
+            kept << i;
+            set.columns << record.fieldName(i);
+        }
     int sinceCheck = 0;
     while (query.next()) {
         QVariantList row;
-        row.reserve(width);
-        for (int i = 0; i < width; ++i)
+        row.reserve(kept.size());
+        for (const int i : std::as_const(kept))
             row << query.value(i);
         set.rows.append(std::move(row));
         if (++sinceCheck == RowsPerCancelCheck) {
@@ -255,14 +259,20 @@ const ReportDefinition *findReport(const QString &templateName) {
 }
 
 DataSets loadReportData(const QSqlDatabase &db, const ReportDefinition &report,
-                        const ReportPeriod &period, CancelFlag cancel) {
+                        const ReportPeriod &period, CancelFlag cancel,
+                        const Template *fieldsOf) {
     const ReportPeriod run = normalised(period);
     DataSets sets;
     sets.insert(QStringLiteral("xxx"), periodRow(run));
     for (const ReportQuery &query : report.queries) {
         if (cancelled(cancel))
             throw Cancelled();
-        sets.insert(query.name, load(db, query, run, cancel));
+        if (fieldsOf) {
+            const QStringList fields = fieldsOf->fieldsOf(query.name);
+            sets.insert(query.name, load(db, query, run, cancel, &fields));
+        } else {
+            sets.insert(query.name, load(db, query, run, cancel, nullptr));
+        }
     }
     return sets;
 }

@@ -57,8 +57,11 @@ DataSet periodRow(const ReportPeriod &period);
 // Runs the report's statements over the period, on `db` (the caller's thread owns it), and
 // returns its row sets with "xxx". Between fetched rows it looks at `cancel`, and throws
 // Cancelled when it is set; interruptStatement() stops a statement that is still running.
+// With `fieldsOf`, each row set keeps only the columns that template reads: a year of
+// movements through a view of forty columns would not fit in memory otherwise.
 DataSets loadReportData(const QSqlDatabase &db, const ReportDefinition &report,
-                        const ReportPeriod &period, CancelFlag cancel = nullptr);
+                        const ReportPeriod &period, CancelFlag cancel = nullptr,
+                        const Template *fieldsOf = nullptr);
 // Asks the engine to give up the statement running on `db` now (from any thread).
 void interruptStatement(const QSqlDatabase &db);
 

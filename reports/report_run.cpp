@@ -12,7 +12,7 @@ PreparedReport prepareReport(const QSqlDatabase &db, const ReportDefinition &def
                              CancelFlag cancel) {
     PreparedReport prepared;
     prepared.report = loadTemplate(templatePath(programDir, definition.templateName));
-    prepared.data = loadReportData(db, definition, period, cancel);
+    prepared.data = loadReportData(db, definition, period, cancel, &prepared.report);
     prepared.pages = layOut(prepared.report, prepared.data, cancel);
     return prepared;
 }

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace kavrano;
@@ -79,7 +80,7 @@ void runEngine(Engine engine, const bench::YearSize &size, bool plain) {
                 "%lld cash rows, %lld account rows, %lld returns, %lld waste rows in %.1f s\n",
                 qPrintable(db::engineName(engine)), rows.bills, rows.payments, rows.productLines,
                 rows.recipeLines, rows.cashRows, rows.accountRows, rows.returns, rows.waste,
-                clock.elapsed() / 1000.0);
+                double(clock.elapsed()) / 1000.0);
 
     const QDate first = bench::firstDay();
     const QDate mid = first.addDays(size.days / 2);
@@ -89,22 +90,32 @@ void runEngine(Engine engine, const bench::YearSize &size, bool plain) {
         {"month", {monthStart, QTime(7, 0), monthStart.addMonths(1), QTime(5, 59)}, 3},
         {"year", {first, QTime(7, 0), first.addDays(size.days), QTime(5, 59)}, 10},
     };
-    std::printf("%-34s %10s %8s %10s %8s %10s %8s\n", "report", "day rows", "s", "month rows",
+    // The shipped templates, as a program folder has them.
+    QTemporaryDir templates;
+    installTemplates(templates.path());
+    std::printf("seconds: statements / whole report (statements and layout)\n");
+    std::printf("%-34s %10s %13s %10s %13s %10s %13s\n", "report", "day rows", "s", "month rows",
                 "s", "year rows", "s");
     QList<std::pair<const ReportDefinition *, const Span *>> slow;
     for (const ReportDefinition &listed : reportCentre()) {
         const ReportDefinition report = plain ? withoutPreFilter(listed) : listed;
         std::printf("%s", qPrintable(report.caption.leftJustified(34)));
+        const Template layout = loadTemplate(templatePath(templates.path(), report.templateName));
         for (const Span &span : spans) {
             clock.restart();
             qint64 count = 0;
+            double statements = 0;
             {
-                const DataSets sets = loadReportData(db, report, span.period);
+                // The whole report as the screen prepares it: its rows, then its pages.
+                const DataSets sets = loadReportData(db, report, span.period, nullptr, &layout);
+                statements = double(clock.nsecsElapsed()) / 1e9;
                 for (const ReportQuery &q : report.queries)
                     count += sets.find(q.name)->rows.size();
+                const LaidOutReport pages = layOut(layout, sets);
+                Q_UNUSED(pages);
             }
-            const double seconds = clock.nsecsElapsed() / 1e9;
-            std::printf(" %10lld %8.3f", count, seconds);
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            std::printf(" %10lld %6.2f/%6.2f", count, statements, seconds);
             std::fflush(stdout);
             // A year has an aim only for the product sales.
             const bool aimed = std::string(span.name) != "year" ||

@@ -124,7 +124,7 @@ YearRows generateYear(const QSqlDatabase &db, const YearSize &size) {
             const int lines = 3 + below(5); // 5 on average
             double total = 0;
             for (int l = 0; l < lines; ++l) {
-                const Product &p = products.at(below(products.size()));
+                const Product &p = products.at(below(int(products.size())));
                 const int quantity = 1 + below(3);
                 const double amount = p.price * quantity;
                 total += amount;
@@ -186,7 +186,7 @@ YearRows generateYear(const QSqlDatabase &db, const YearSize &size) {
             }
         }
         for (int w = 0; w < 10; ++w) {
-            const Product &p = products.at(below(products.size()));
+            const Product &p = products.at(below(int(products.size())));
             const QString saat = timeText(12 * 60 + below(10 * 60), 0);
             waste.add({saat, QStringLiteral("Zayi"), dateText(day), p.code, p.name, p.group,
                        p.department, 1, p.price, p.price, true, QString::fromUtf8(Waiters[below(6)]),

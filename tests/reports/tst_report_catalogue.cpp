@@ -243,6 +243,10 @@ private slots:
     void aRunningStatementIsInterrupted_data();
     void aRunningStatementIsInterrupted();
     void templatesAreInstalledButNeverOverwritten();
+    void everyShippedTemplateRenders_data();
+    void everyShippedTemplateRenders();
+    void printedTotalsAreTheSumsOfThePeriod_data();
+    void printedTotalsAreTheSumsOfThePeriod();
 };
 
 void ReportCatalogueTest::periodRules_data() {
@@ -497,6 +501,77 @@ void ReportCatalogueTest::templatesAreInstalledButNeverOverwritten() {
     QFile file(edited);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("<report title=\"Bizim\"/>"));
+}
+
+void ReportCatalogueTest::everyShippedTemplateRenders_data() {
+    everyReportRunsAndPreFiltersKeepTheRows_data();
+}
+
+// Each report of the centre has a shipped template, and it lays out, and writes text, CSV and
+// HTML, on an empty database and on the day, with only the columns it reads.
+void ReportCatalogueTest::everyShippedTemplateRenders() {
+    QFETCH(Engine, engine);
+    QFETCH(bool, filled);
+    test::ScratchDatabase scratch(engine);
+    if (filled)
+        fillDay(scratch.db());
+    QTemporaryDir dir;
+    installTemplates(dir.path());
+    for (const ReportDefinition &report : reportCentre()) {
+        QVERIFY2(shippedTemplates().contains(report.templateName), qPrintable(report.templateName));
+        const Template layout = loadTemplate(templatePath(dir.path(), report.templateName));
+        const DataSets data = loadReportData(scratch.db(), report, businessDay(), nullptr, &layout);
+        const LaidOutReport pages = layOut(layout, data);
+        QVERIFY2(!pages.pages.isEmpty(), qPrintable(report.templateName));
+        const QString text = toText(pages);
+        QVERIFY2(text.contains(report.caption), qPrintable(report.templateName));
+        QVERIFY(!toCsv(layout, data).isEmpty());
+        QVERIFY(toHtml(layout, data).contains(report.caption.toHtmlEscaped()));
+    }
+}
+
+void ReportCatalogueTest::printedTotalsAreTheSumsOfThePeriod_data() {
+    test::addEngineColumn();
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("summary"); // how the summary line starts
+    QTest::addColumn<QStringList>("figures");
+    for (Engine engine : test::engines()) {
+        // The end-of-day payment types: net, VAT and the day's 560 taken.
+        QTest::addRow("%s/payment types", qPrintable(db::engineName(engine)))
+            << engine << "odetip2" << "GENEL TOPLAM" << QStringList{"560.00"};
+        QTest::addRow("%s/product sales", qPrintable(db::engineName(engine)))
+            << engine << "urunsatisrap" << "GENEL TOPLAM" << QStringList{"500.00", "100.00"};
+        QTest::addRow("%s/product groups", qPrintable(db::engineName(engine)))
+            << engine << "urungruprap" << "GENEL TOPLAM" << QStringList{"500.00"};
+        QTest::addRow("%s/open tables", qPrintable(db::engineName(engine)))
+            << engine << "acikmasalar" << "" << QStringList{"65.50"};
+    }
+}
+
+// The figures a manager reads on paper are the sums over the period, laid out by the shipped
+// template (the text of the last summary line).
+void ReportCatalogueTest::printedTotalsAreTheSumsOfThePeriod() {
+    QFETCH(Engine, engine);
+    QFETCH(QString, report);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, figures);
+    test::ScratchDatabase scratch(engine);
+    fillDay(scratch.db());
+    QTemporaryDir dir;
+    installTemplates(dir.path());
+    const Template layout = loadTemplate(templatePath(dir.path(), report));
+    const DataSets data =
+        loadReportData(scratch.db(), *findReport(report), businessDay(), nullptr, &layout);
+    const QStringList lines = toText(layOut(layout, data)).split(QLatin1Char('\n'));
+    // The summary is the last line under the last rule of the table.
+    QString last;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines.at(i - 1).startsWith(QLatin1String("-----")) && !lines.at(i).trimmed().isEmpty())
+            last = lines.at(i).trimmed();
+    QVERIFY2(last.startsWith(summary), qPrintable(last));
+    const QStringList words = last.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &figure : figures)
+        QVERIFY2(words.contains(figure), qPrintable(last + QLatin1String(" lacks ") + figure));
 }
 
 QTEST_MAIN(ReportCatalogueTest)
