@@ -45,7 +45,7 @@ QList<ReportDefinition> buildCentre() {
         {QStringLiteral("Ürün Satış Net Kdv Ayrımı"), QStringLiteral("kdvsizurunsatis"),
          {periodQuery(QStringLiteral("kdvv"),
                       QStringLiteral("select * from Q_URUN_SAT_KDV where zaman BETWEEN :Bastar "
-                                     "AND :BitTar"))}},
+                                     "AND :BitTar and tarih > :BasGun and tarih < :BitGun"))}},
         {QStringLiteral("Adisyon Tutarları"), QStringLiteral("adisyontutar"),
          {periodQuery(QStringLiteral("adsrap"),
                       QStringLiteral("select * from Q_Ads where zaman BETWEEN :Bastar AND :BitTar "
@@ -107,7 +107,8 @@ QList<ReportDefinition> buildCentre() {
          {periodQuery(QStringLiteral("yice"),
                       QStringLiteral("select sum(Tutar) as Tutar, CATEGORY, GRUP, department "
                                      "from Q_yiyecek_icecek_grup where zaman BETWEEN :Bastar AND "
-                                     ":BitTar group by CATEGORY, GRUP, department"))}},
+                                     ":BitTar and tarih > :BasGun and tarih < :BitGun "
+                                     "group by CATEGORY, GRUP, department"))}},
         {QStringLiteral("iadeler"), QStringLiteral("iadeler"),
          {periodQuery(QStringLiteral("iade"),
                       QStringLiteral("select * from Q_iadeler where zaman BETWEEN :Bastar AND "

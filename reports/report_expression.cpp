@@ -36,13 +36,58 @@ Value Value::fromVariant(const QVariant &value) {
     case QMetaType::QDateTime:
     case QMetaType::QDate:
         v.kind = Kind::DateTime;
-        v.when = db::readDateTime(value);
+        v.when = wallClock(value);
         return v;
     default:
         v.kind = Kind::Text;
         v.text = value.toString();
         return v;
     }
+}
+
+namespace {
+
+// Digits at [from, from + n) of `t`, or -1.
+int digits(const QString &t, qsizetype from, qsizetype n) {
+    int out = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        out = out * 10 + (c - u'0');
+    }
+    return out;
+}
+
+} // namespace
+
+QDateTime wallClock(const QString &text) {
+    const QString t = text.trimmed();
+    // The engine's own form first, without Qt's format parser.
+    if ((t.size() == 10 || t.size() == 16 || t.size() >= 19) && t.at(4) == u'-' && t.at(7) == u'-') {
+        const QDate day(digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2));
+        if (day.isValid()) {
+            if (t.size() == 10)
+                return QDateTime(day, QTime(0, 0), Qt::UTC);
+            if (t.at(10) == u' ' || t.at(10) == u'T') {
+                const QTime time(digits(t, 11, 2), digits(t, 14, 2),
+                                 t.size() >= 19 ? digits(t, 17, 2) : 0);
+                if (time.isValid())
+                    return QDateTime(day, time, Qt::UTC);
+            }
+        }
+    }
+    const QDateTime read = db::readDateTime(t); // any other form the database may give
+    return read.isValid() ? QDateTime(read.date(), read.time(), Qt::UTC) : QDateTime();
+}
+
+QDateTime wallClock(const QVariant &value) {
+    if (value.metaType().id() == QMetaType::QString)
+        return wallClock(value.toString());
+    const QDateTime read = db::readDateTime(value);
+    if (!read.isValid() || read.timeSpec() == Qt::UTC)
+        return read;
+    return QDateTime(read.date(), read.time(), Qt::UTC);
 }
 
 std::optional<Decimal> Value::toNumber() const {
@@ -596,7 +641,7 @@ Value evaluate(const Expr &e, const EvalScope &scope) {
     case Expr::Op::Hour: {
         const Value v = evaluate(e.args[0], scope);
         const QDateTime t = v.kind == Value::Kind::DateTime ? v.when
-                            : v.kind == Value::Kind::Text   ? db::readDateTime(v.text)
+                            : v.kind == Value::Kind::Text   ? wallClock(v.text)
                                                             : QDateTime();
         if (!t.isValid())
             return {};

@@ -42,6 +42,12 @@ struct Value {
     QString key() const;
 };
 
+// A date-time of the database as its wall-clock time, held without a time zone: reports
+// print and compare moments as stored, and local-time conversions cost a zone lookup each.
+// Reads 'yyyy-MM-dd[ HH:mm[:ss]]' text (SQLite), QDateTime and QDate (PostgreSQL).
+QDateTime wallClock(const QVariant &value);
+QDateTime wallClock(const QString &text);
+
 // Orders values: numbers by size, date-times by time, everything else as text; NULL first.
 int compareValues(const Value &a, const Value &b);
 

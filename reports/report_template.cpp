@@ -15,7 +15,7 @@ QString formatValue(const Value &value, Format format) {
     auto when = [&]() -> QDateTime {
         if (value.kind == Value::Kind::DateTime)
             return value.when;
-        return value.kind == Value::Kind::Text ? db::readDateTime(value.text) : QDateTime();
+        return value.kind == Value::Kind::Text ? wallClock(value.text) : QDateTime();
     };
     switch (format) {
     case Format::Money:
@@ -74,7 +74,7 @@ QString rawValue(const Value &value, Format format) {
     case Format::DateTime:
     case Format::Time: {
         const QDateTime t = value.kind == Value::Kind::DateTime ? value.when
-                            : value.kind == Value::Kind::Text  ? db::readDateTime(value.text)
+                            : value.kind == Value::Kind::Text  ? wallClock(value.text)
                                                                 : QDateTime();
         if (!t.isValid())
             return value.kind == Value::Kind::Text ? value.text : QString();

@@ -436,18 +436,20 @@ LEFT JOIN Q_ITEMS i ON i.KODU = m.StokKodu
 LEFT JOIN Q_adisyon b ON b.adisyon = m.adsno AND b.islem = m.Islem
 WHERE m.urun = @true AND m.Islem IN ('ODENMEZ', 'IKRAM')
 
+-- tarih, the movement's day, lets a period's reports find their rows by its index.
 view Q_URUN_SAT_KDV
 SELECT m.Grup, g.CATEGORY AS Kategori, m.StokAdi AS Urun, m.Maliyet, m.Tutar, m.Adet,
        m.Tutar / (1 + coalesce(m.Kdv, 0) / 100.0) AS NETFIYAT,
        m.Tutar - m.Tutar / (1 + coalesce(m.Kdv, 0) / 100.0) AS KDVSI,
-       @moment(m.tarih, m.Saat) AS zaman
+       @moment(m.tarih, m.Saat) AS zaman, m.tarih
 FROM Q_Items_mov m
 LEFT JOIN Q_Grups g ON g.GRUP = m.Grup
 WHERE m.urun = @true AND m.Islem = 'Satış'
 
+-- tarih, the movement's day, lets a period's reports find their rows by its index.
 view Q_yiyecek_icecek_grup
 SELECT m.Tutar, g.CATEGORY, m.Grup AS GRUP, m.department, @moment(m.tarih, m.Saat) AS zaman,
-       m.StokKodu, m.StokAdi, m.Adet, m.hall_name
+       m.StokKodu, m.StokAdi, m.Adet, m.hall_name, m.tarih
 FROM Q_Items_mov m
 LEFT JOIN Q_Grups g ON g.GRUP = m.Grup
 WHERE m.urun = @true AND m.Islem = 'Satış'

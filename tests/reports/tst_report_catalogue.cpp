@@ -544,7 +544,7 @@ void ReportCatalogueTest::printedTotalsAreTheSumsOfThePeriod_data() {
         QTest::addRow("%s/product groups", qPrintable(db::engineName(engine)))
             << engine << "urungruprap" << "GENEL TOPLAM" << QStringList{"500.00"};
         QTest::addRow("%s/open tables", qPrintable(db::engineName(engine)))
-            << engine << "acikmasalar" << "" << QStringList{"65.50"};
+            << engine << "acikmasalar" << "GENEL TOPLAM" << QStringList{"65.50"};
     }
 }
 

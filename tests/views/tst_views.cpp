@@ -112,9 +112,10 @@ QHash<QString, QStringList> expectedColumns() {
         {"Q_Odenmez_ikramS",
          words("zaman GRUPLAR YIYEICE") +
              plus(columnsOf(mov, "PC_TARIHI"), words("SFIYAT SFIYAT1 Expr1 urunmu ack"))},
-        {"Q_URUN_SAT_KDV", words("Grup Kategori Urun Maliyet Tutar Adet NETFIYAT KDVSI zaman")},
+        {"Q_URUN_SAT_KDV",
+         words("Grup Kategori Urun Maliyet Tutar Adet NETFIYAT KDVSI zaman tarih")},
         {"Q_yiyecek_icecek_grup",
-         words("Tutar CATEGORY GRUP department zaman StokKodu StokAdi Adet hall_name")},
+         words("Tutar CATEGORY GRUP department zaman StokKodu StokAdi Adet hall_name tarih")},
         {"Q_cikan_urun_ort", words("Tarih StokKodu StokAdi Grup Adet Tutar ortfiyat")},
         {"Q_zayi_tuketim",
          words("zaman Z_ID StokKodu StokAdi Grup department Olcu Birim BIRIMMIK AMBMIKTAR Adet "
