@@ -140,7 +140,7 @@ QList<ReportDefinition> buildCentre() {
         {QStringLiteral("Satışa Göre Fiyat Ortalamaları"), QStringLiteral("report5"),
          {periodQuery(QStringLiteral("dravof10"),
                       QStringLiteral("select * from Q_cikan_urun_ort where Tarih BETWEEN :Bastar "
-                                     "AND :BitTar"))}},
+                                     "AND :BitTar and Gun > :BasGun and Gun < :BitGun"))}},
         {QStringLiteral("Stok Zayi Raporu"), QStringLiteral("zayiraporu"),
          {periodQuery(QStringLiteral("zayirapor"),
                       QStringLiteral("select * from Q_zayi_tuketim where zaman BETWEEN :Bastar "

@@ -455,14 +455,16 @@ LEFT JOIN Q_Grups g ON g.GRUP = m.Grup
 WHERE m.urun = @true AND m.Islem = 'Satış'
 
 -- Sold quantities and amounts per product and moment (Tarih, the column the report filters);
--- ortfiyat is the average price actually charged.
+-- ortfiyat is the average price actually charged. Gun, the movement's day, lets a period's
+-- report find its rows by the day's index.
 view Q_cikan_urun_ort
 SELECT @moment(tarih, Saat) AS Tarih, StokKodu, StokAdi, Grup,
        coalesce(sum(Adet), 0) AS Adet, coalesce(sum(Tutar), 0) AS Tutar,
-       CASE WHEN sum(Adet) <> 0 THEN sum(Tutar) * 1.0 / sum(Adet) END AS ortfiyat
+       CASE WHEN sum(Adet) <> 0 THEN sum(Tutar) * 1.0 / sum(Adet) END AS ortfiyat,
+       tarih AS Gun
 FROM Q_Items_mov
 WHERE urun = @true AND Islem = 'Satış'
-GROUP BY @moment(tarih, Saat), StokKodu, StokAdi, Grup
+GROUP BY @moment(tarih, Saat), tarih, StokKodu, StokAdi, Grup
 
 view Q_zayi_tuketim
 SELECT @moment(tarih, Saat) AS zaman, S_ID AS Z_ID, StokKodu, StokAdi, Grup, department, Olcu,

@@ -116,7 +116,7 @@ QHash<QString, QStringList> expectedColumns() {
          words("Grup Kategori Urun Maliyet Tutar Adet NETFIYAT KDVSI zaman tarih")},
         {"Q_yiyecek_icecek_grup",
          words("Tutar CATEGORY GRUP department zaman StokKodu StokAdi Adet hall_name tarih")},
-        {"Q_cikan_urun_ort", words("Tarih StokKodu StokAdi Grup Adet Tutar ortfiyat")},
+        {"Q_cikan_urun_ort", words("Tarih StokKodu StokAdi Grup Adet Tutar ortfiyat Gun")},
         {"Q_zayi_tuketim",
          words("zaman Z_ID StokKodu StokAdi Grup department Olcu Birim BIRIMMIK AMBMIKTAR Adet "
                "Zayi tuketim tarih saat emp kayittar Fiyat Tutar KdvTutari")},
