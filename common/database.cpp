@@ -14,7 +14,7 @@
 
 namespace kavrano::db {
 
-static QString errorText(const QSqlError &error) {
+QString errorText(const QSqlError &error) {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -65,6 +66,9 @@ private:
     std::shared_ptr<QSqlQuery> query_;
     std::shared_ptr<void> hold_;
 };
+
+// The engine's own message of an error, else the driver's.
+QString errorText(const QSqlError &error);
 
 // Prepares (or takes the prepared statement of the same text), binds and runs a statement;
 // throws Error when any step fails. Numbers come back as text (high precision) so that

@@ -22,7 +22,6 @@ namespace kavrano::reports {
 
 namespace {
 
-const QString TimeFormat = QStringLiteral("HH:mm:ss");
 
 // The place where a prepared report opens: the preview screen.
 void openPreview(QWidget *parent, const PreparedReport &r) {
@@ -103,17 +102,7 @@ QPushButton *smallButton(const QString &caption, const QString &name, QWidget *p
 // A time on a touch screen: a tap on hours, minutes or seconds picks the part that ▲ and ▼
 // change, and "123" types the whole time on a keypad.
 QHBoxLayout *touchTimeField(QTimeEdit *field, const QString &caption, QWidget *parent) {
-    field->setDisplayFormat(TimeFormat);
-    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    field->setWrapping(true);
-    field->setMinimumHeight(56);
-    QFont big = field->font();
-    big.setPointSize(14);
-    big.setBold(true);
-    field->setFont(big);
-    field->ensurePolished();
-    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) +
-                           40);
+    makeTouchTimeField(field);
     const QString name = field->objectName();
     QPushButton *up = smallButton(QStringLiteral("▲"), name + QStringLiteral("Up"), parent);
     QObject::connect(up, &QPushButton::clicked, field, [field] { field->stepUp(); });

@@ -167,15 +167,6 @@ QList<ReportDefinition> buildCentre() {
     };
 }
 
-QString errorText(const QSqlError &error) {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    if (text.isEmpty())
-        text = error.text();
-    return text;
-}
-
 bool cancelled(CancelFlag cancel) {
     return cancel && cancel->load(std::memory_order_relaxed);
 }
@@ -189,7 +180,7 @@ constexpr int RowsPerCancelCheck = 2000;
 [[noreturn]] void fail(const QSqlQuery &query, const QString &statement, CancelFlag cancel) {
     if (cancelled(cancel))
         throw Cancelled();
-    throw db::Error(errorText(query.lastError()), statement);
+    throw db::Error(db::errorText(query.lastError()), statement);
 }
 
 // `fields`: the lower-case names of the columns to keep; nullptr keeps them all.

@@ -164,14 +164,8 @@ QString toHtml(const Template &report, const DataSets &data) {
             html += para(fill(e.text.parts, e.text.format, EvalScope{}).text, e.text.style, e.text.align);
             break;
         case Element::Kind::Block: {
-            const DataSet *set = data.find(e.data);
-            std::vector<int> all(size_t(set->rows.size()));
-            std::iota(all.begin(), all.end(), 0);
-            EvalScope s;
-            s.set = set;
-            s.row = all.empty() ? -1 : 0;
-            s.rows = all;
-            s.table = all;
+            const WholeSet whole(data.find(e.data));
+            const EvalScope &s = whole.scope();
             for (const TextLine &l : e.lines)
                 html += para(fill(l.parts, l.format, s).text, l.style, l.align);
             break;

@@ -327,14 +327,8 @@ LaidOutReport layOut(const Template &report, const DataSets &data, CancelFlag ca
         switch (e.kind) {
         case Element::Kind::Text: pager.place(pager.textLine(e.text, EvalScope{})); break;
         case Element::Kind::Block: {
-            const DataSet *set = data.find(e.data);
-            std::vector<int> all(size_t(set->rows.size()));
-            std::iota(all.begin(), all.end(), 0);
-            EvalScope s;
-            s.set = set;
-            s.row = all.empty() ? -1 : 0;
-            s.rows = all;
-            s.table = all;
+            const WholeSet whole(data.find(e.data));
+            const EvalScope &s = whole.scope();
             for (const TextLine &l : e.lines)
                 pager.place(pager.textLine(l, s));
             break;

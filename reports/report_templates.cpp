@@ -50,8 +50,12 @@ QStringList installTemplates(const QString &programDir) {
         if (QFileInfo::exists(target))
             continue;
         QFile source(ResourceFolder + name + Extension);
-        if (!source.copy(target))
+        if (!source.copy(target)) {
+            // Another terminal starting in the same folder wrote it first.
+            if (QFileInfo::exists(target))
+                continue;
             throw TemplateError(QStringLiteral("%1: %2").arg(target, source.errorString()));
+        }
         // Copies of resources are read-only; a site edits its templates.
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);

@@ -5,6 +5,14 @@
 
 namespace kavrano::reports {
 
+WholeSet::WholeSet(const DataSet *set) : rows_(size_t(set->rows.size())) {
+    std::iota(rows_.begin(), rows_.end(), 0);
+    scope_.set = set;
+    scope_.row = rows_.empty() ? -1 : 0;
+    scope_.rows = rows_;
+    scope_.table = rows_;
+}
+
 namespace {
 
 const DataSet &needSet(const DataSets &data, const QString &name, const QString &source) {

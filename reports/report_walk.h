@@ -52,6 +52,20 @@ public:
     virtual void pageBreak() {}
 };
 
+// The scope of a single-row block: its fields read the set's first row, its aggregates cover
+// every row.
+class WholeSet {
+public:
+    explicit WholeSet(const DataSet *set);
+    WholeSet(const WholeSet &) = delete; // the scope points into rows_
+    WholeSet &operator=(const WholeSet &) = delete;
+    const EvalScope &scope() const { return scope_; }
+
+private:
+    std::vector<int> rows_;
+    EvalScope scope_;
+};
+
 // Walks a bound table; looks at `cancel` between rows.
 void walkTable(const Table &table, const DataSets &data, TableSink &sink, CancelFlag cancel);
 
