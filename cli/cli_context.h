@@ -116,5 +116,13 @@ int runCancelBill(Context &context, const QStringList &arguments);
 int runCorrectBill(Context &context, const QStringList &arguments);
 int runReport(Context &context, const QStringList &arguments);
 int runReports(Context &context, const QStringList &arguments);
+int runCashIn(Context &context, const QStringList &arguments);
+int runCashOut(Context &context, const QStringList &arguments);
+int runExpense(Context &context, const QStringList &arguments);
+int runCashEdit(Context &context, const QStringList &arguments);
+int runCashDelete(Context &context, const QStringList &arguments);
+int runHandover(Context &context, const QStringList &arguments);
+int runHandoverDelete(Context &context, const QStringList &arguments);
+int runCashierReport(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

@@ -1,0 +1,1 @@
+#include "cash/cash_entries.h"

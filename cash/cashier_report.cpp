@@ -1,0 +1,1 @@
+#include "cash/cashier_report.h"

@@ -1,0 +1,1 @@
+#include "cash/harcama_frm.h"

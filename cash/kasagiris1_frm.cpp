@@ -1,0 +1,1 @@
+#include "cash/kasagiris1_frm.h"

@@ -1,0 +1,1 @@
+#include "cash/kasagiris_frm.h"

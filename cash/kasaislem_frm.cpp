@@ -1,0 +1,1 @@
+#include "cash/kasaislem_frm.h"

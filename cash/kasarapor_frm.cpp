@@ -1,0 +1,1 @@
+#include "cash/kasarapor_frm.h"

@@ -1,0 +1,1 @@
+#include "cash/kasiyerdevir_frm.h"

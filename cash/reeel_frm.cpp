@@ -1,0 +1,1 @@
+#include "cash/reeel_frm.h"
