@@ -183,7 +183,10 @@ const QList<Verb> &verbs() {
         {QStringLiteral("expense"), QStringLiteral("PLACE AMOUNT [--note TEXT]"), runExpense},
         {QStringLiteral("cash-edit"), QStringLiteral("KEY ..."), runCashEdit},
         {QStringLiteral("cash-delete"), QStringLiteral("KEY"), runCashDelete},
-        {QStringLiteral("handover"), QStringLiteral("FROM_DESK TO_DESK AMOUNT [--type T] [--note TEXT]"), runHandover},
+        {QStringLiteral("handover"),
+         QStringLiteral("FROM_DESK TO_DESK AMOUNT [--type T] [--date YYYY-MM-DD] [--time HH:MM:SS] "
+                        "[--note TEXT]"),
+         runHandover},
         {QStringLiteral("handover-delete"), QStringLiteral("NUMBER"), runHandoverDelete},
         {QStringLiteral("cashier-report"), QStringLiteral("--from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" [--print]"), runCashierReport},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},

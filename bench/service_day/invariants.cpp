@@ -35,7 +35,8 @@ struct JournalFacts {
     QHash<QString, Decimal> paidDue; // bill number -> amount due, payments that committed
     QSet<QString> payMaybe;          // bill numbers of payments whose terminal died meanwhile
     QSet<QString> sendMaybe;         // tables of sends that died or lost the database halfway
-    int addsInDoubt = 0, sendsInDoubt = 0, paysInDoubt = 0;
+    QHash<QString, QStringList> handedOver; // number -> from, to, amount of committed handovers
+    int addsInDoubt = 0, sendsInDoubt = 0, paysInDoubt = 0, handoversInDoubt = 0;
 };
 
 JournalFacts readJournals(const QStringList &paths) {
@@ -49,7 +50,7 @@ JournalFacts readJournals(const QStringList &paths) {
             const QStringList f = QString::fromUtf8(raw).split(QLatin1Char('\t'));
             const QString tag = f.value(0);
             if (tag == QLatin1String("A+") || tag == QLatin1String("P+") ||
-                tag == QLatin1String("S+")) {
+                tag == QLatin1String("S+") || tag == QLatin1String("H+")) {
                 begun.insert(tag.left(1) + f.value(1), f);
                 continue;
             }
@@ -66,6 +67,8 @@ JournalFacts readJournals(const QStringList &paths) {
             } else if (tag == QLatin1String("S?")) {
                 facts.sendMaybe.insert(b.value(3));
                 ++facts.sendsInDoubt;
+            } else if (tag == QLatin1String("H=")) {
+                facts.handedOver.insert(f.value(2), {b.value(2), b.value(3), b.value(4)});
             } else if (tag == QLatin1String("P=")) {
                 facts.paidDue.insert(b.value(4),
                                      Decimal::fromString(b.value(5)).value_or(Decimal()));
@@ -81,6 +84,8 @@ JournalFacts readJournals(const QStringList &paths) {
             } else if (b.value(0) == QLatin1String("S+")) {
                 facts.sendMaybe.insert(b.value(3));
                 ++facts.sendsInDoubt;
+            } else if (b.value(0) == QLatin1String("H+")) {
+                ++facts.handoversInDoubt;
             } else {
                 facts.payMaybe.insert(b.value(4));
                 ++facts.paysInDoubt;
@@ -239,6 +244,59 @@ QHash<QString, QString> billTables(const QSqlDatabase &db, const QString &hall) 
     while (q.next())
         tables.insert(dec(q.value(0)).plainText(), q.value(1).toString());
     return tables;
+}
+
+// Checks each handover pair against what its terminal said; gives per desk what the
+// handovers brought in less what they took out.
+QHash<QString, Decimal> checkHandovers(const QSqlDatabase &db, const JournalFacts &facts,
+                                       Check &handovers) {
+    struct Pair {
+        QStringList in, out; // desk, other desk, amount
+        int rows = 0;
+    };
+    QHash<QString, Decimal> moved;
+    QMap<QString, Pair> pairs;
+    db::Rows q = db::exec(db, QStringLiteral("SELECT DOVIZ_ID, HESADI, AADI, Alacak, Borc FROM "
+                                             "Q_kasa_detay WHERE DOVIZ_ID IS NOT NULL"));
+    while (q.next()) {
+        Pair &p = pairs[q.value(0).toString()];
+        ++p.rows;
+        const Decimal in = dec(q.value(3));
+        const Decimal out = dec(q.value(4));
+        const QString desk = q.value(1).toString();
+        const QStringList side{desk, q.value(2).toString(), (out.isZero() ? in : out).plainText()};
+        if (out.isZero())
+            p.in = side;
+        else
+            p.out = side;
+        moved[desk] += in - out;
+    }
+    int unjournalled = 0;
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        const Pair &p = it.value();
+        const QStringList said = facts.handedOver.value(it.key());
+        if (said.isEmpty())
+            ++unjournalled;
+        const bool paired = p.rows == 2 && !p.in.isEmpty() && !p.out.isEmpty() &&
+                            p.in.at(0) == p.out.at(1) && p.in.at(1) == p.out.at(0) &&
+                            p.in.at(0) != p.in.at(1) && p.in.at(2) == p.out.at(2);
+        if (!paired || (!said.isEmpty() && said != QStringList{p.out.value(0), p.in.value(0),
+                                                               p.in.value(2)}))
+            note(handovers, QStringLiteral("handover %1: %2 rows, in %3, out %4")
+                                .arg(it.key())
+                                .arg(p.rows)
+                                .arg(p.in.join(QLatin1Char('/')), p.out.join(QLatin1Char('/'))));
+    }
+    for (auto it = facts.handedOver.cbegin(); it != facts.handedOver.cend(); ++it)
+        if (!pairs.contains(it.key()))
+            note(handovers,
+                 QStringLiteral("handover %1 saved, but not in the database").arg(it.key()));
+    // Only a terminal killed while saving leaves a pair it never reported.
+    if (unjournalled > facts.handoversInDoubt)
+        note(handovers, QStringLiteral("%1 handovers no terminal reported, %2 in doubt")
+                            .arg(unjournalled)
+                            .arg(facts.handoversInDoubt));
+    return moved;
 }
 
 } // namespace
@@ -440,7 +498,14 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
                           dueKnown ? facts.paidDue.value(bill).plainText() : QStringLiteral("?")));
     }
 
-    // Cash desks: the balance the cash screens show against the money of the closed bills.
+    // Handovers: each number is one pair, money out of one desk and the same money into
+    // another, and is what a terminal said it saved.
+    Check handovers{
+        QStringLiteral("each handover is one pair of rows, as its terminal saved it"), 0, {}};
+    const QHash<QString, Decimal> moved = checkHandovers(db, facts, handovers);
+
+    // Cash desks: the balance the cash screens show against the money of the closed bills and
+    // what the handovers moved.
     Check desks{QStringLiteral("each cash desk's balance equals the sum over its rows"), 0, {}};
     QHash<QString, Decimal> balance, takings;
     q = db::exec(db,
@@ -455,11 +520,13 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
     for (const auto *m : {&balance, &takings})
         for (auto it = m->cbegin(); it != m->cend(); ++it)
             desksSeen.insert(it.key());
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+        desksSeen.insert(it.key());
     for (const QString &desk : desksSeen)
-        if (balance.value(desk) != takings.value(desk))
-            note(desks,
-                 QStringLiteral("%1: balance %2, takings %3")
-                     .arg(desk, balance.value(desk).plainText(), takings.value(desk).plainText()));
+        if (balance.value(desk) != takings.value(desk) + moved.value(desk))
+            note(desks, QStringLiteral("%1: balance %2, takings %3, handed over %4")
+                            .arg(desk, balance.value(desk).plainText(),
+                                 takings.value(desk).plainText(), moved.value(desk).plainText()));
 
     // Tables: clearing resets the header, deletes the lines and the owed tickets together; an
     // open table has its waiter and a total.
@@ -493,14 +560,17 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
             note(tables, QStringLiteral("table %1: lines, but no waiter or total").arg(table));
     }
     const Check interrupted{
-        QStringLiteral("  adds, sends, payments cut off by a kill or a restart: %1, %2, %3")
+        QStringLiteral("  adds, sends, payments, handovers cut off by a kill or a restart: %1, "
+                       "%2, %3, %4")
             .arg(facts.addsInDoubt)
             .arg(facts.sendsInDoubt)
-            .arg(facts.paysInDoubt),
-        facts.addsInDoubt + facts.sendsInDoubt + facts.paysInDoubt,
+            .arg(facts.paysInDoubt)
+            .arg(facts.handoversInDoubt),
+        facts.addsInDoubt + facts.sendsInDoubt + facts.paysInDoubt + facts.handoversInDoubt,
         {},
         false};
-    return {interrupted, items, tickets, cancels, reprinted, waste, numbers, money, desks, tables};
+    return {interrupted, items, tickets, cancels, reprinted, waste, numbers, money, handovers, desks,
+            tables};
 }
 
 } // namespace kavrano::bench

@@ -30,7 +30,8 @@ const QString Hall = QStringLiteral("SALON");
 const QStringList KindOrder = {
     QStringLiteral("open"),   QStringLiteral("add"),  QStringLiteral("send"),
     QStringLiteral("bill"),   QStringLiteral("pay"),  QStringLiteral("return"),
-    QStringLiteral("comp"),   QStringLiteral("map"),  QStringLiteral("look")};
+    QStringLiteral("comp"),   QStringLiteral("map"),  QStringLiteral("look"),
+    QStringLiteral("handover")};
 
 QString terminalId(int n) {
     return QStringLiteral("T%1").arg(n);
@@ -72,6 +73,11 @@ void prepare(const QSqlDatabase &db, const DayOptions &o, const LoopbackPrinter 
                        {QStringLiteral("pcadi"), QStringLiteral("KASA %1").arg(n)},
                        {QStringLiteral("kolon"), 10},
                        {QStringLiteral("mixedmod"), true}});
+    // The desk the cashier hands money over to now and then.
+    db::insertRow(db, QStringLiteral("Q_Kasa"),
+                  {{QStringLiteral("KASANO"), QStringLiteral("2")},
+                   {QStringLiteral("KASAADI"), QStringLiteral("Merkez Kasa")},
+                   {QStringLiteral("ACIKLAMA"), QStringLiteral("Devir")}});
     // Returns ask for a note and offer waste on every terminal.
     db::exec(db, QStringLiteral("UPDATE Q_admin_c SET iadenot = :on, zayi = :on"),
              {{QStringLiteral("on"), true}});

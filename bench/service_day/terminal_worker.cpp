@@ -1,6 +1,7 @@
 #include "bench/service_day/terminal_worker.h"
 
 #include "billing/bill_printing.h"
+#include "cash/cash_handover.h"
 #include "common/session.h"
 #include "payment/pay_flow.h"
 #include "sales/kitchen_dispatch.h"
@@ -28,6 +29,7 @@ namespace {
 
 const QString Connection = QStringLiteral("terminal");
 const QString Cashier = QStringLiteral("Kasiyer Ayşe");
+const QString CentralDesk = QStringLiteral("Merkez Kasa"); // where handovers take the cash
 const QStringList Waiters = {QStringLiteral("Garson Mehmet"), QStringLiteral("Garson Elif")};
 // Barcodes and quick-sale numbers of the demo menu, as typed or scanned at order entry.
 const QStringList CodeEntries = {QStringLiteral("8690000000011"),
@@ -238,6 +240,11 @@ private:
     }
 
     void step() {
+        // Now and then the cashier hands cash over to the central desk.
+        if (rng_.bounded(40) == 0) {
+            handover();
+            return;
+        }
         const QString table = pickTable();
         sharedTable_ = o_.sharedTables.contains(table);
         TableState s;
@@ -409,6 +416,28 @@ private:
         });
         if (!number.isEmpty())
             journal_.write((paid ? QStringLiteral("P=\t") : QStringLiteral("P!\t")) + seq);
+    }
+
+    // Journalled like a payment: begun with its desks and amount, done with its number.
+    void handover() {
+        const QString seq = QString::number(++journalSeq_);
+        cash::HandoverEntry entry;
+        entry.fromDesk = Cashier;
+        entry.toDesk = CentralDesk;
+        entry.type = payment::kind::Cash;
+        entry.amount = Decimal(1 + int(rng_.bounded(50)));
+        journal_.write(QStringLiteral("H+\t%1\t%2\t%3\t%4")
+                           .arg(seq, entry.fromDesk, entry.toDesk, entry.amount->plainText()));
+        qint64 number = 0;
+        timed(QStringLiteral("handover"), [&] {
+            const Outcome<cash::SavedHandover> saved = cash::saveHandover(db_, entry);
+            if (saved.ok())
+                number = saved.value->number;
+            else
+                ++figures_[QStringLiteral("handover")].refused;
+        });
+        journal_.write(number ? QStringLiteral("H=\t%1\t%2").arg(seq).arg(number)
+                              : QStringLiteral("H!\t") + seq);
     }
 
     // A line taken back or given free, on any table with lines: billed ones too, and lines not
