@@ -58,7 +58,8 @@ const QString Credits = QStringLiteral(
     "SELECT HESADI, SUM(Borc) AS Borc, SUM(indirim) AS İndirim, SUM(Alacak) AS Alacak, kasiyer "
     "FROM Q_Customer_Kredi "
     "WHERE zaman BETWEEN :Bastar AND :BitTar "
-    "GROUP BY kasiyer, HESADI");
+    "GROUP BY kasiyer, HESADI "
+    "ORDER BY kasiyer, HESADI");
 
 const QString ReceiptsAndPayments = QStringLiteral(
     "select cari, HESADI, Q_odemetipi, sum(Borc) as Borc, sum(Alacak) as Alacak "
@@ -77,21 +78,22 @@ const QString ProductsSold = QStringLiteral(
     "sum(Fiyat * Adet) as Tutarx, Fiyat from Q_ITEMS_Move "
     "where zaman BETWEEN :Bastar AND :BitTar and tarih > :BasGun and tarih < :BitGun "
     "and Islem = 'Satış' and urun = :urun and Tutar <> 0 "
-    "group by StokKodu, StokAdi, Grup, Fiyat order by Grup, StokAdi");
+    "group by StokKodu, StokAdi, Grup, Fiyat order by Grup, StokAdi, Fiyat");
 
 // By the moment of the return, not its day alone: the returns after midnight belong to the
 // business day that began the evening before.
 const QString Returns = QStringLiteral(
     "select garson, sum(ADET) as adet, URUN_ADI as urun_ADI, deta, sebep from Q_iadeler "
     "where zaman BETWEEN :Bastar AND :BitTar AND (sebep = 'Iade') "
-    "group by garson, URUN_ADI, deta, sebep");
+    "group by garson, URUN_ADI, deta, sebep "
+    "order by garson, URUN_ADI, deta");
 
 const QString CancelledBills = QStringLiteral(
-    "select * from Q_ads_iptal where zaman BETWEEN :Bastar AND :BitTar");
+    "select * from Q_ads_iptal where zaman BETWEEN :Bastar AND :BitTar order by zaman, S_ID");
 
 const QString UnpaidAndComplimentary = QStringLiteral(
     "select * from Q_Odenmez where zaman BETWEEN :Bastar AND :BitTar "
-    "and tarih > :BasGun and tarih < :BitGun and urun = :urun order by adsno");
+    "and tarih > :BasGun and tarih < :BitGun and urun = :urun order by adsno, S_ID");
 
 const QString DiscountedBills = QStringLiteral(
     "select * from Q_Ads where zaman BETWEEN :Bastar AND :BitTar "

@@ -57,6 +57,7 @@ reeel_frm::reeel_frm(Session &session, QWidget *parent)
       endDate_(new QDateEdit(this)), endTime_(new QTimeEdit(this)) {
     setObjectName(QStringLiteral("reeel_frm"));
     setWindowTitle(QStringLiteral("Kasiyer Raporu"));
+    theme::markFullScreen(this);
 
     auto *title = new QLabel(QStringLiteral("Kasiyer Raporu"), this);
     title->setObjectName(QStringLiteral("lblBaslik"));

@@ -12,6 +12,7 @@
 #include "common/database.h"
 #include "common/decimal.h"
 #include "reports/report_engine.h"
+#include "tests/fixtures/command_line.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QDir>
@@ -300,21 +301,21 @@ private slots:
     // The hall's printer and genel.txt get the same bytes, those of the golden file; with the
     // period's rows on either engine, and with none.
     void printsTheShift_data() {
-        QTest::addColumn<int>("engine");
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("filled");
         QTest::addColumn<QString>("goldenFile");
         for (const Engine engine : test::engines())
             for (const bool filled : {true, false})
-                QTest::addRow("%s %s", engine == Engine::Sqlite ? "sqlite" : "postgresql",
+                QTest::addRow("%s %s", engine == Engine::SQLite ? "sqlite" : "postgresql",
                               filled ? "shift" : "empty")
-                    << int(engine) << filled
+                    << engine << filled
                     << (filled ? QStringLiteral("genel.txt") : QStringLiteral("genel-bos.txt"));
     }
     void printsTheShift() {
-        QFETCH(int, engine);
+        QFETCH(Engine, engine);
         QFETCH(bool, filled);
         QFETCH(QString, goldenFile);
-        test::ScratchDatabase scratch(Engine(engine));
+        test::ScratchDatabase scratch(engine);
         if (filled) {
             fillDay(scratch.db());
         } else {
@@ -354,8 +355,8 @@ private slots:
     // morning after it stay out, the night's return after midnight is in.
     void returnsFollowTheMoment_data() { test::addEngineRows(); }
     void returnsFollowTheMoment() {
-        QFETCH(int, engine);
-        test::ScratchDatabase scratch(Engine(engine));
+        QFETCH(Engine, engine);
+        test::ScratchDatabase scratch(engine);
         fillDay(scratch.db());
         const DataSets figures = loadReportData(scratch.db(), cashierFigures(), Shift);
         QStringList products = texts(set(figures, "iades"), "urun_ADI");
@@ -368,8 +369,8 @@ private slots:
     // it; both sum the shift's rows and nothing else.
     void deskSumsWithAndWithoutCredit_data() { test::addEngineRows(); }
     void deskSumsWithAndWithoutCredit() {
-        QFETCH(int, engine);
-        test::ScratchDatabase scratch(Engine(engine));
+        QFETCH(Engine, engine);
+        test::ScratchDatabase scratch(engine);
         fillDay(scratch.db());
         const ReportPeriod shift = defaultPeriod(Day);
         const DataSets general = loadReportData(scratch.db(), cashReports().at(0), shift);
@@ -387,7 +388,7 @@ private slots:
     // Every cash and cashier template lays out over an empty database and over the shift,
     // and its grand total is the sum of the rows it was given.
     void templatesLayOut_data() {
-        QTest::addColumn<int>("engine");
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("report");
         QTest::addColumn<bool>("filled");
         QTest::addColumn<QString>("set");
@@ -406,17 +407,17 @@ private slots:
         for (const Engine engine : test::engines())
             for (const auto &c : checks)
                 for (const bool filled : {false, true})
-                    QTest::addRow("%s %s %s", engine == Engine::Sqlite ? "sqlite" : "postgresql",
+                    QTest::addRow("%s %s %s", engine == Engine::SQLite ? "sqlite" : "postgresql",
                                   qPrintable(c.report), filled ? "shift" : "empty")
-                        << int(engine) << c.report << filled << c.set << c.field;
+                        << engine << c.report << filled << c.set << c.field;
     }
     void templatesLayOut() {
-        QFETCH(int, engine);
+        QFETCH(Engine, engine);
         QFETCH(QString, report);
         QFETCH(bool, filled);
         QFETCH(QString, set);
         QFETCH(QString, field);
-        test::ScratchDatabase scratch(Engine(engine));
+        test::ScratchDatabase scratch(engine);
         if (filled)
             fillDay(scratch.db());
         installTemplates(scratch.dir());
@@ -442,8 +443,8 @@ private slots:
     // "Ekran" keeps an end at 00:00:00 as midnight; "Listele" and "Yazıcı" read it as 23:59.
     void midnightEnd_data() { test::addEngineRows(); }
     void midnightEnd() {
-        QFETCH(int, engine);
-        test::ScratchDatabase scratch(Engine(engine));
+        QFETCH(Engine, engine);
+        test::ScratchDatabase scratch(engine);
         fillDay(scratch.db());
         // Bills of Day 20:00 (credit) and Next 01:30 (cash) lie around the end.
         const ReportPeriod toMidnight{Day, QTime(7, 0), Day.addDays(1), QTime(0, 0)};
@@ -462,27 +463,24 @@ private slots:
     // the whole report into a file.
     void verb_data() { test::addEngineRows(); }
     void verb() {
-        QFETCH(int, engine);
-        test::ScratchDatabase scratch(Engine(engine));
+        QFETCH(Engine, engine);
+        test::ScratchDatabase scratch(engine);
         fillDay(scratch.db());
         scratch.writeConnectionFile();
         const auto run = [&](const QStringList &arguments) {
-            QProcess ctl;
-            ctl.setProcessEnvironment(test::programEnvironment(Engine(engine)));
-            ctl.start(QStringLiteral(KAVRANOCTL_BIN),
-                      QStringList{QStringLiteral("--dir"), scratch.dir(),
-                                  QStringLiteral("cashier-report"), QStringLiteral("--from"),
-                                  QStringLiteral("2024-03-01 07:00"), QStringLiteral("--to"),
-                                  QStringLiteral("2024-03-02 05:00")} +
-                          arguments);
-            if (!ctl.waitForFinished(60000))
-                qFatal("kavranoctl did not end");
-            return std::pair{ctl.exitCode(), ctl.readAllStandardOutput() + ctl.readAllStandardError()};
+            return test::runCommand(QStringLiteral(KAVRANOCTL_BIN), scratch,
+                                    QStringLiteral("KASA-PC"),
+                                    QStringList{QStringLiteral("cashier-report"),
+                                                QStringLiteral("--from"),
+                                                QStringLiteral("2024-03-01 07:00"),
+                                                QStringLiteral("--to"),
+                                                QStringLiteral("2024-03-02 05:00")} +
+                                        arguments);
         };
 
-        const auto [jsonExit, json] = run({});
-        QCOMPARE(jsonExit, 0);
-        const QJsonObject figures = QJsonDocument::fromJson(json).object();
+        const test::CommandRun json = run({});
+        QVERIFY2(json.exit == 0, qPrintable(json.err));
+        const QJsonObject figures = json.json();
         QCOMPARE(figures.value(QStringLiteral("covers")).toObject().value(QStringLiteral("pax")).toDouble(), 7.0);
         QCOMPARE(figures.value(QStringLiteral("discount")).toDouble(), 15.0);
         QCOMPARE(figures.value(QStringLiteral("service")).toDouble(), 25.0);
@@ -493,33 +491,28 @@ private slots:
         QCOMPARE(figures.value(QStringLiteral("cancelledBills")).toArray().first().toObject()
                      .value(QStringLiteral("total")).toDouble(), 45.0);
 
-        const auto [printExit, printOutput] =
+        const test::CommandRun print =
             run({QStringLiteral("--print"), QStringLiteral("--hall"), QStringLiteral("Salon"),
                  QStringLiteral("--cashier"), QStringLiteral("Ayşe Kaya")});
-        QVERIFY2(printExit == 0, printOutput.constData());
+        QVERIFY2(print.exit == 0, qPrintable(print.err));
         QFile printed(QDir(scratch.dir()).absoluteFilePath(QStringLiteral("yazici.prn")));
         QVERIFY(printed.open(QIODevice::ReadOnly));
         QVERIFY(printed.readAll().contains("Aktif Kasiyer : Ayse Kaya\r\n"));
 
-        const QString pdf = QDir(scratch.dir()).absoluteFilePath(QStringLiteral("kasiyer.txt"));
-        const auto [outExit, outOutput] = run({QStringLiteral("--out"), pdf});
-        QVERIFY2(outExit == 0, outOutput.constData());
-        QFile text(pdf);
+        const QString file = QDir(scratch.dir()).absoluteFilePath(QStringLiteral("kasiyer.txt"));
+        const test::CommandRun out = run({QStringLiteral("--out"), file});
+        QVERIFY2(out.exit == 0, qPrintable(out.err));
+        QFile text(file);
         QVERIFY(text.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(text.readAll()).contains(QStringLiteral("Kasiyer Raporu")));
 
-        const auto [reversedExit, reversed] = [&] {
-            QProcess ctl;
-            ctl.setProcessEnvironment(test::programEnvironment(Engine(engine)));
-            ctl.start(QStringLiteral(KAVRANOCTL_BIN),
-                      {QStringLiteral("--dir"), scratch.dir(), QStringLiteral("cashier-report"),
-                       QStringLiteral("--from"), QStringLiteral("2024-03-02 07:00"),
-                       QStringLiteral("--to"), QStringLiteral("2024-03-01 05:00")});
-            ctl.waitForFinished(60000);
-            return std::pair{ctl.exitCode(), QString::fromUtf8(ctl.readAllStandardError())};
-        }();
-        QCOMPARE(reversedExit, 1);
-        QCOMPARE(reversed.trimmed(), QStringLiteral("Başlangıç Tarihi Bitiş Tarihinden Önce Olamaz"));
+        const test::CommandRun reversed = test::runCommand(
+            QStringLiteral(KAVRANOCTL_BIN), scratch, QStringLiteral("KASA-PC"),
+            {QStringLiteral("cashier-report"), QStringLiteral("--from"),
+             QStringLiteral("2024-03-02 07:00"), QStringLiteral("--to"),
+             QStringLiteral("2024-03-01 05:00")});
+        QCOMPARE(reversed.exit, 1);
+        QCOMPARE(reversed.err, QStringLiteral("Başlangıç Tarihi Bitiş Tarihinden Önce Olamaz"));
     }
 };
 
