@@ -42,7 +42,7 @@ struct CashierScreen {
         window.setGeometry(QRect(QPoint(0, 0), size));
         window.show();
         form.setPreview([this](QWidget *, const reports::PreparedReport &r) {
-            previewed = r.report.title;
+            previewed = r.report.title();
         });
     }
     void open(int mode) {
@@ -84,7 +84,7 @@ private slots:
         kasarapor_frm form(scratch.db(), scratch.dir(), &window);
         std::optional<QString> previewed;
         form.setPreview([&](QWidget *, const reports::PreparedReport &r) {
-            previewed = r.report.title;
+            previewed = r.report.title();
         });
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

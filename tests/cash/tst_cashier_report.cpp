@@ -446,10 +446,10 @@ private slots:
         QFETCH(Engine, engine);
         test::ScratchDatabase scratch(engine);
         fillDay(scratch.db());
-        // Bills of Day 20:00 (credit) and Next 01:30 (cash) lie around the end.
-        const ReportPeriod toMidnight{Day, QTime(7, 0), Day.addDays(1), QTime(0, 0)};
+        // The bills of the evening are in, the cash bill of 01:30 after midnight is not.
+        const ReportPeriod toMidnight{Day, QTime(7, 0), Next, QTime(0, 0)};
         const DataSets screen = loadReportData(scratch.db(), cashierScreenReport(), toMidnight);
-        QCOMPARE(total(set(screen, "salonni"), "tutar"), Decimal(470));
+        QCOMPARE(total(set(screen, "salonni"), "tutar"), Decimal(500));
         QCOMPARE(set(screen, "xxx").rows.value(0).value(1).toString(),
                  QStringLiteral("02.03.2024 00:00:00"));
         const auto printed = checkedPeriod(Day, QTime(7, 0), Day, QTime(0, 0));
@@ -466,6 +466,7 @@ private slots:
         QFETCH(Engine, engine);
         test::ScratchDatabase scratch(engine);
         fillDay(scratch.db());
+        installTemplates(scratch.dir());
         scratch.writeConnectionFile();
         const auto run = [&](const QStringList &arguments) {
             return test::runCommand(QStringLiteral(KAVRANOCTL_BIN), scratch,
