@@ -1,1 +1,14 @@
+// The cash reports of "Kasa Raporları": the period's money per desk and payment type, the
+// collections, the expenses and the balances of the desks, each with its template.
 #pragma once
+
+#include "reports/report_catalogue.h"
+
+namespace kavrano::cash {
+
+// The five choices, in screen order: "Genel İşlemler Raporu" (report38), "Kasalar Raporu"
+// (Quontareport), "KasaTahsilat Raporu" (kasiyertahsilat), "Kasa Masraf Raporu"
+// (kasiyermasraf), "Kasa Bakiye Raporu" (kasiyerbakiye).
+const QList<reports::ReportDefinition> &cashReports();
+
+} // namespace kavrano::cash

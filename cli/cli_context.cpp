@@ -188,7 +188,7 @@ const QList<Verb> &verbs() {
                         "[--note TEXT]"),
          runHandover},
         {QStringLiteral("handover-delete"), QStringLiteral("NUMBER"), runHandoverDelete},
-        {QStringLiteral("cashier-report"), QStringLiteral("--from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" [--print]"), runCashierReport},
+        {QStringLiteral("cashier-report"), QStringLiteral("--from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" [--print --hall HALL [--cashier NAME] | --out FILE.pdf|.csv|.html|.txt]"), runCashierReport},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
         {QStringLiteral("department-add"), QStringLiteral("NAME"), runDepartmentAdd},

@@ -161,13 +161,14 @@ private:
 } // namespace
 
 raporlar_frm::raporlar_frm(QSqlDatabase db, QString programDir, QWidget *parent,
-                           QList<ReportDefinition> choices)
+                           QList<ReportDefinition> choices, const QString &caption,
+                           const QString &pageCaption)
     : QDialog(parent), db_(std::move(db)), programDir_(std::move(programDir)),
       choices_(std::move(choices)), preview_(openPreview), startDate_(new QDateEdit(this)),
       startTime_(new QTimeEdit(this)), endDate_(new QDateEdit(this)),
       endTime_(new QTimeEdit(this)), group_(new QButtonGroup(this)) {
     setObjectName(QStringLiteral("raporlar_frm"));
-    setWindowTitle(QStringLiteral("Raporlar"));
+    setWindowTitle(caption);
     theme::markFullScreen(this);
 
     // The period: a day field and a time field on each of two lines.
@@ -232,7 +233,7 @@ raporlar_frm::raporlar_frm(QSqlDatabase db, QString programDir, QWidget *parent,
         grid->setColumnStretch(c, 1);
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabs"));
-    tabs->addTab(page, QStringLiteral("Satış Raporları"));
+    tabs->addTab(page, pageCaption);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -22,9 +22,12 @@ public:
     // Where a prepared report opens: the preview, modal over `parent`.
     using Preview = std::function<void(QWidget *parent, const PreparedReport &report)>;
 
-    // `choices`: the reports offered, in screen order; `programDir` holds reports/.
+    // `choices`: the reports offered, in screen order; `programDir` holds reports/. Another
+    // list of reports (the cash reports) brings its own window and page captions.
     raporlar_frm(QSqlDatabase db, QString programDir, QWidget *parent = nullptr,
-                 QList<ReportDefinition> choices = reportCentre());
+                 QList<ReportDefinition> choices = reportCentre(),
+                 const QString &caption = QStringLiteral("Raporlar"),
+                 const QString &pageCaption = QStringLiteral("Satış Raporları"));
 
     void setPreview(Preview preview) { preview_ = std::move(preview); }
 

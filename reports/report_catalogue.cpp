@@ -253,7 +253,7 @@ const ReportDefinition *findReport(const QString &templateName) {
 DataSets loadReportData(const QSqlDatabase &db, const ReportDefinition &report,
                         const ReportPeriod &period, CancelFlag cancel,
                         const Template *fieldsOf) {
-    const ReportPeriod run = normalised(period);
+    const ReportPeriod run = report.wholeEndDay ? normalised(period) : period;
     DataSets sets;
     sets.insert(QStringLiteral("xxx"), periodRow(run));
     for (const ReportQuery &query : report.queries) {

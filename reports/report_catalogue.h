@@ -26,6 +26,9 @@ struct ReportDefinition {
     QString caption;      // the choice on the screen ("Kuver Raporu")
     QString templateName; // base name of the template file ("kuver")
     QList<ReportQuery> queries;
+    // An end time of 00:00:00 read as 23:59:00; a report that keeps it as midnight at the
+    // start of the end day says so here.
+    bool wholeEndDay = true;
 };
 
 // The report centre's choices, in screen order.
