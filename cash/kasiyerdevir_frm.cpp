@@ -3,6 +3,7 @@
 #include "cash/cash_handover.h"
 #include "common/keypad_entry.h"
 #include "common/widgets/day_field.h"
+#include "common/widgets/time_field.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/screen_keyboard.h"
@@ -80,7 +81,6 @@ kasiyerdevir_frm::kasiyerdevir_frm(Session &session, QWidget *parent)
     date_->setObjectName(QStringLiteral("dtTarih"));
     makeTouchDayField(date_);
     time_->setObjectName(QStringLiteral("tmSaat"));
-    makeTouchTimeField(time_);
     // The amount comes from the keypad only.
     amount_->setObjectName(QStringLiteral("edTutar"));
     amount_->setReadOnly(true);
@@ -105,7 +105,7 @@ kasiyerdevir_frm::kasiyerdevir_frm(Session &session, QWidget *parent)
     form->addRow(caption(QStringLiteral("Kasa ya"), this), toDesk_);
     form->addRow(caption(QStringLiteral("Ödeme Tipi"), this), type_);
     form->addRow(caption(QStringLiteral("İşlem Tarihi"), this), date_);
-    form->addRow(caption(QStringLiteral("Saat"), this), time_);
+    form->addRow(caption(QStringLiteral("Saat"), this), touchTimeRow(time_, QStringLiteral("Saat"), this));
     form->addRow(caption(QStringLiteral("Tutar"), this), amount_);
     form->addRow(caption(QStringLiteral("Açıklama"), this), note_);
 

@@ -3,6 +3,7 @@
 #include "cash/cashier_report.h"
 #include "common/widgets/background_work.h"
 #include "common/widgets/day_field.h"
+#include "common/widgets/time_field.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
@@ -32,22 +33,6 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent, i
     return b;
 }
 
-// A time on a touch screen: ▲ and ▼ change the part (hours, minutes) last tapped.
-QHBoxLayout *timeRow(QTimeEdit *field, QWidget *parent) {
-    makeTouchTimeField(field);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(4);
-    row->addWidget(field);
-    for (const bool up : {true, false}) {
-        QPushButton *step = button(up ? QStringLiteral("▲") : QStringLiteral("▼"), "", parent, 56);
-        step->setObjectName(field->objectName() + (up ? QStringLiteral("Up") : QStringLiteral("Down")));
-        step->setFocusPolicy(Qt::NoFocus); // the field keeps the part that is stepped
-        QObject::connect(step, &QPushButton::clicked, field,
-                         [field, up] { up ? field->stepUp() : field->stepDown(); });
-        row->addWidget(step);
-    }
-    return row;
-}
 
 } // namespace
 
@@ -76,7 +61,7 @@ reeel_frm::reeel_frm(Session &session, QWidget *parent)
         time->setObjectName(QLatin1String(timeName));
         period->addWidget(label, row, 0);
         period->addWidget(day, row, 1);
-        period->addLayout(timeRow(time, this), row, 2);
+        period->addLayout(touchTimeRow(time, caption, this), row, 2);
     };
     periodRow(0, QStringLiteral("Başlangıç Tarihi"), "lblBaslangic", startDate_, "dtBaslangic",
               startTime_, "tmBaslangic");

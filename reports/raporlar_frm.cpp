@@ -1,6 +1,7 @@
 #include "reports/raporlar_frm.h"
 
 #include "common/widgets/day_field.h"
+#include "common/widgets/time_field.h"
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/keypad.h"
 #include "common/widgets/task_dialog.h"
@@ -28,100 +29,6 @@ void openPreview(QWidget *parent, const PreparedReport &r) {
     ReportPreview::exec(parent, r.report, r.data, r.pages);
 }
 
-// A time typed on a keypad, digit by digit into HH:mm:ss; what is left out is zero.
-class TimeEntry : public QDialog {
-public:
-    TimeEntry(const QString &caption, QWidget *parent) : QDialog(parent), display_(new QLabel(this)) {
-        setObjectName(QStringLiteral("saatGir"));
-        setWindowTitle(caption);
-        setModal(true);
-        auto *title = new QLabel(caption, this);
-        title->setAlignment(Qt::AlignCenter);
-        theme::setRole(title, theme::Role::Title);
-        display_->setObjectName(QStringLiteral("pnlSaat"));
-        display_->setAlignment(Qt::AlignCenter);
-        display_->setMinimumHeight(64);
-        theme::setRole(display_, theme::Role::Display);
-
-        auto *keys = new Keypad(this);
-        if (QPushButton *point = keys->key(QStringLiteral(".")))
-            point->setEnabled(false); // a time has no fractions
-        connect(keys, &Keypad::keyPressed, this, [this](const QString &key) {
-            for (const QChar digit : key)
-                if (digit.isDigit() && digits_.size() < 6)
-                    digits_ += digit;
-            refresh();
-        });
-        connect(keys, &Keypad::clearPressed, this, [this] {
-            digits_.clear();
-            refresh();
-        });
-        connect(keys, &Keypad::backspacePressed, this, [this] {
-            digits_.chop(1);
-            refresh();
-        });
-        ok_ = keys->addActionKey(QStringLiteral("Tamam"), QStringLiteral("btnTamam"));
-        theme::setRole(ok_, theme::Role::Accent);
-        connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-        connect(keys->addActionKey(QStringLiteral("Vazgeç"), QStringLiteral("btnVazgec")),
-                &QPushButton::clicked, this, &QDialog::reject);
-
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(title);
-        layout->addWidget(display_);
-        layout->addWidget(keys);
-        refresh();
-    }
-    QTime time() const {
-        return QTime::fromString(digits_.leftJustified(6, QLatin1Char('0')),
-                                 QStringLiteral("HHmmss"));
-    }
-
-private:
-    void refresh() {
-        QString shown = digits_.leftJustified(6, QLatin1Char('_'));
-        display_->setText(shown.left(2) + QLatin1Char(':') + shown.mid(2, 2) + QLatin1Char(':') +
-                          shown.mid(4));
-        ok_->setEnabled(!digits_.isEmpty() && time().isValid());
-    }
-
-    QString digits_;
-    QLabel *display_;
-    QPushButton *ok_ = nullptr;
-};
-
-QPushButton *smallButton(const QString &caption, const QString &name, QWidget *parent) {
-    QPushButton *button = touchButton(caption, parent, 56);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    // The time field keeps its focus, and with it the part (hours, minutes) ▲ and ▼ change.
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-// A time on a touch screen: a tap on hours, minutes or seconds picks the part that ▲ and ▼
-// change, and "123" types the whole time on a keypad.
-QHBoxLayout *touchTimeField(QTimeEdit *field, const QString &caption, QWidget *parent) {
-    makeTouchTimeField(field);
-    const QString name = field->objectName();
-    QPushButton *up = smallButton(QStringLiteral("▲"), name + QStringLiteral("Up"), parent);
-    QObject::connect(up, &QPushButton::clicked, field, [field] { field->stepUp(); });
-    QPushButton *down = smallButton(QStringLiteral("▼"), name + QStringLiteral("Down"), parent);
-    QObject::connect(down, &QPushButton::clicked, field, [field] { field->stepDown(); });
-    QPushButton *keys = smallButton(QStringLiteral("123"), name + QStringLiteral("Keys"), parent);
-    QObject::connect(keys, &QPushButton::clicked, field, [field, caption, parent] {
-        TimeEntry entry(caption, parent);
-        if (entry.exec() == QDialog::Accepted)
-            field->setTime(entry.time());
-    });
-    auto *row = new QHBoxLayout;
-    row->setSpacing(4);
-    row->addWidget(field);
-    row->addWidget(up);
-    row->addWidget(down);
-    row->addWidget(keys);
-    return row;
-}
 
 // What the screen shows while a report is being prepared; "İptal" gives it up. Closing the
 // note any other way gives it up too: the screen waits for the work either way.
@@ -185,7 +92,7 @@ raporlar_frm::raporlar_frm(QSqlDatabase db, QString programDir, QWidget *parent,
         time->setObjectName(QLatin1String(timeName));
         period->addWidget(label, row, 0);
         period->addWidget(day, row, 1);
-        period->addLayout(touchTimeField(time, rowCaption, this), row, 2);
+        period->addLayout(touchTimeRow(time, rowCaption, this), row, 2);
     };
     periodRow(0, QStringLiteral("Başlangıç Tarihi"), "lblBaslangic", startDate_, "dtBaslangic",
               startTime_, "tmBaslangic");

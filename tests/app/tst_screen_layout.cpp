@@ -11,6 +11,9 @@
 #include "billing/amount_keypad.h"
 #include "billing/indt_frm.h"
 #include "billing/yazarkasa_frm.h"
+#include "cash/kasarapor_frm.h"
+#include "cash/kasiyerdevir_frm.h"
+#include "cash/reeel_frm.h"
 #include "common/widgets/notice.h"
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
@@ -280,6 +283,24 @@ const QMap<QString, Build> &screens() {
              auto preview = make<reports::ReportPreview>(s.mainScreen(size));
              preview->showReport(report, data, reports::layOut(report, data));
              return dialog(preview, false);
+         }},
+        {QStringLiteral("kasiyerdevir_frm"),
+         [](Scene &s, QSize size) {
+             auto handover = make<cash::kasiyerdevir_frm>(s.session, s.mainScreen(size));
+             handover->FormShow(QLatin1Char('s'));
+             return dialog(handover, true); // a form floating over the cash-desk list
+         }},
+        {QStringLiteral("kasarapor_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<cash::kasarapor_frm>(s.scratch.db(), s.scratch.dir(),
+                                                     s.mainScreen(size)),
+                           false);
+         }},
+        {QStringLiteral("reeel_frm"),
+         [](Scene &s, QSize size) {
+             auto report = make<cash::reeel_frm>(s.session, s.mainScreen(size));
+             report->FormShow(prompt::AdminScreenMode);
+             return dialog(report, false);
          }},
         {QStringLiteral("urunler_frm"),
          [](Scene &s, QSize size) {
