@@ -4,6 +4,7 @@
 #include "common/business_time.h"
 #include "common/database.h"
 #include "common/figure_range.h"
+#include "common/keypad_entry.h"
 #include "schema/row_batch.h"
 
 namespace kavrano::cash {
@@ -212,6 +213,14 @@ bool deleteCashEntry(const QSqlDatabase &db, qint64 key, const QString &operator
     deletePair(db, key);
     transaction.commit();
     return true;
+}
+
+QString amountKey(const QString &entry, const QString &key, int maxLength) {
+    if (key == QLatin1String(".") && entry.contains(QLatin1Char('.')))
+        return entry;
+    KeypadRules rules;
+    rules.maxLength = maxLength;
+    return keypadPress(entry, key, rules);
 }
 
 // ---- Expenses -------------------------------------------------------------------------------

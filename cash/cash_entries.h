@@ -55,6 +55,10 @@ Refusal deleteQuestion();
 bool deleteCashEntry(const QSqlDatabase &db, qint64 key, const QString &operatorName,
                      const QDateTime &now = QDateTime::currentDateTime());
 
+// A key of the amount keypads ("0".."9", "00", "."): one "." at most, a second is refused;
+// at most `maxLength` characters.
+QString amountKey(const QString &entry, const QString &key, int maxLength = 18);
+
 // ---- Expenses -------------------------------------------------------------------------------
 
 // The expense screen's "&Kaydet".

@@ -395,6 +395,15 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     connect(closedBills, &QPushButton::clicked, this,
             [this] { guarded([this] { adisyonKontrolClick(); }); });
     place(closedBills);
+    cashDesk_ = opener(QStringLiteral("Kasa Işlemleri"), "AdvGlowButton14", prompt::Accounts, true,
+                       &MainScreenActions::openCashDesk);
+    expenses_ = opener(QStringLiteral("Masraf Girisi"), "AdvGlowButton6", prompt::Accounts, false,
+                       &MainScreenActions::openExpenses);
+    cashierReport_ = touchButton(QStringLiteral("Kasa Raporu"), syonet_, ToolHeight);
+    cashierReport_->setObjectName(QStringLiteral("AdvGlowButton4"));
+    connect(cashierReport_, &QPushButton::clicked, this,
+            [this] { guarded([this] { kasaRaporuClick(); }); });
+    place(cashierReport_);
     QPushButton *registerSettings =
         touchButton(QStringLiteral("Yazarkasa Ayarları"), syonet_, ToolHeight);
     registerSettings->setObjectName(QStringLiteral("yazarkasa"));
@@ -509,12 +518,15 @@ void anamenu_frm::fillQuickCards() {
 void anamenu_frm::applySettings() {
     // Management functions; the page itself only with yonetim.
     logs_->setVisible(settings_.management);
+    cashDesk_->setVisible(settings_.management);
     // A terminal without mixedmod takes orders only: no cash functions.
     const bool cash = settings_.mixedMode;
     for (QWidget *w : {static_cast<QWidget *>(btn1_), static_cast<QWidget *>(btnHesapKes_),
                        static_cast<QWidget *>(btncokhizli_), static_cast<QWidget *>(btn18_),
                        static_cast<QWidget *>(mayazz2_), static_cast<QWidget *>(btnHesapBol_)})
         w->setVisible(cash);
+    expenses_->setVisible(cash);
+    cashierReport_->setVisible(cash);
     btnHesTrans_->setVisible(settings_.transfer);
     btnIade_->setVisible(settings_.returns);
     btnUrunIkram_->setVisible(settings_.complimentary);
@@ -846,6 +858,15 @@ void anamenu_frm::adisyonKontrolClick() {
                                                                     : prompt::CashierScreenMode,
                               answer.user);
     masa_yenile();
+}
+
+void anamenu_frm::kasaRaporuClick() {
+    const PromptAnswer answer = prompt_(prompt::CashierReport);
+    if (!answer.passed)
+        return;
+    actions().openCashierReport(answer.role == QLatin1String("Admin") ? prompt::AdminScreenMode
+                                                                      : prompt::CashierScreenMode,
+                                answer.user);
 }
 
 void anamenu_frm::markTransfer(sales::TransferKind kind, qint64 lineId) {
