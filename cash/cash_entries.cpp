@@ -139,7 +139,7 @@ Outcome<qint64> saveCashEntry(const QSqlDatabase &db, const CashEntry &entry,
         db,
         QStringLiteral("INSERT INTO Q_kasa_detay (HESADI, Saat, Tarih, Detay, Q_odemetipi, Borc, "
                        "Alacak, AHESAP, AADI, AGRUP) VALUES (:desk, :saat, :tarih, :detay, :tip, "
-                       ":borc, :alacak, :ahesap, :aadi, :agrup) RETURNING KAYIT_NO"),
+                       ":borc, :alacak, :ahesap, :aadi, :agrup)"),
         QStringLiteral("KAYIT_NO"),
         {{QStringLiteral("desk"), fit("HESADI", entry.desk)},
          {QStringLiteral("saat"), timeText(time)},
@@ -244,7 +244,7 @@ Outcome<qint64> saveExpense(const QSqlDatabase &db, const Expense &expense, cons
         db,
         QStringLiteral("INSERT INTO Q_kasa_detay (CARIHESAP_ID, HESADI, Saat, Tarih, Detay, "
                        "Q_odemetipi, Borc, AADI) VALUES (1, :desk, :saat, :tarih, :detay, "
-                       "'NAKIT', :borc, :aadi) RETURNING KAYIT_NO"),
+                       "'NAKIT', :borc, :aadi)"),
         QStringLiteral("KAYIT_NO"),
         {{QStringLiteral("desk"), fit("HESADI", expense.desk)},
          {QStringLiteral("saat"), timeText(now.time())},
@@ -289,7 +289,7 @@ std::optional<qint64> saveExpenseLine(const QSqlDatabase &db, qint64 key, const 
         db,
         QStringLiteral("INSERT INTO Q_kasa_detay (CARIHESAP_ID, HESADI, Saat, Tarih, Detay, "
                        "Q_odemetipi, Borc, Alacak, AADI) VALUES (0, :desk, :saat, :tarih, :detay, "
-                       ":tip, :borc, 0, :aadi) RETURNING KAYIT_NO"),
+                       ":tip, :borc, 0, :aadi)"),
         QStringLiteral("KAYIT_NO"), binds);
     transaction.commit();
     return added;
