@@ -112,14 +112,17 @@ harcama_frm::harcama_frm(Session &session, QWidget *parent)
     right->addLayout(actions);
     right->addStretch();
     auto *entryLayout = new QHBoxLayout(entry);
-    entryLayout->addWidget(places_, 1);
+    auto *left = new QVBoxLayout;
+    left->addWidget(places_);
+    left->addStretch();
+    entryLayout->addLayout(left, 1);
     entryLayout->addLayout(right, 1);
     pages_->addTab(entry, QStringLiteral("Masraf Giriş"));
 
     auto *listPage = new QWidget(this);
     auto *navigator = new QHBoxLayout;
     navigator->addWidget(button(QStringLiteral("Yenile"), "btnYenile", &harcama_frm::reloadList));
-    QPushButton *sil = button(QStringLiteral("Sil"), "btnSil", &harcama_frm::SilClick);
+    QPushButton *sil = button(QStringLiteral("Sil"), "btnMasrafSil", &harcama_frm::SilClick);
     theme::setRole(sil, theme::Role::Danger);
     navigator->addWidget(sil);
     navigator->addStretch();

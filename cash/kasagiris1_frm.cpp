@@ -146,7 +146,7 @@ kasagiris1_frm::kasagiris1_frm(Session &session, bool accountSide, QWidget *pare
     buttons->addWidget(kaydet);
     if (!accountSide_) {
         sil_ = touchButton(QStringLiteral("Sil"), this);
-        sil_->setObjectName(QStringLiteral("btnSil"));
+        sil_->setObjectName(QStringLiteral("btnKayitSil"));
         theme::setRole(sil_, theme::Role::Danger);
         connect(sil_, &QPushButton::clicked, this, [this] { guarded(this, [this] { SilClick(); }); });
         buttons->addWidget(sil_);

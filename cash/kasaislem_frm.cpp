@@ -7,6 +7,7 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/grid_footer.h"
 #include "common/widgets/keypad.h"
+#include "common/widgets/tab_list.h"
 #include "common/widgets/theme.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -131,6 +133,16 @@ kasaislem_frm::kasaislem_frm(Session &session, QWidget *parent)
     tabs_->addTab(page(gunluk_, this), QStringLiteral("Günlük Durum"));
     tabs_->addTab(page(sorgu_, this), QStringLiteral("Kasa Sorgu"));
     tabs_->addTab(page(tarih_, this), QStringLiteral("Tarih"));
+    // Eight tabs do not fit one row on a small terminal: large tabs that wrap instead.
+    tabs_->tabBar()->hide();
+    auto *tabList = new TabList(2, 170, 48, this);
+    tabList->setObjectName(QStringLiteral("sekmeler"));
+    for (int i = 0; i < tabs_->count(); ++i)
+        tabList->addItem(tabs_->tabText(i));
+    connect(tabList, &QListWidget::currentRowChanged, tabs_, &QTabWidget::setCurrentIndex);
+    connect(tabs_, &QTabWidget::currentChanged, tabList, [tabList](int index) {
+        tabList->setCurrentRow(index);
+    });
 
     connect(kasalar_, &CashGrid::rowClicked, this, [this](int tag) {
         if (tag < 0 || tag >= desks_.size() || !expenses_->commit())
@@ -193,7 +205,10 @@ kasaislem_frm::kasaislem_frm(Session &session, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(tabList);
     layout->addWidget(tabs_, 1);
+    tabList->setCurrentRow(0);
+    tabList->fit();
 }
 
 CashGrid *kasaislem_frm::grid(const QString &tab) const {

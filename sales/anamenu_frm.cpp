@@ -358,9 +358,9 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         auto *bar = gauge(3 + i, QString(), qPrintable(QStringLiteral("seller%1").arg(i)));
         sellerBars_ << bar;
     }
-    // The management tools below the gauges, three to a row, tall enough for a caption of
-    // three lines ("Ürün - Grup Listesi" on a narrow screen).
-    constexpr int ToolHeight = 76;
+    // The management tools below the gauges, three to a row, four rows of them within the
+    // smallest terminal's height: a caption takes two lines there.
+    constexpr int ToolHeight = 58;
     constexpr int ToolColumns = 3;
     auto *tools = new QGridLayout;
     management->addLayout(tools, 6, 0, 1, 2);
@@ -395,15 +395,6 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     connect(closedBills, &QPushButton::clicked, this,
             [this] { guarded([this] { adisyonKontrolClick(); }); });
     place(closedBills);
-    cashDesk_ = opener(QStringLiteral("Kasa Işlemleri"), "AdvGlowButton14", prompt::Accounts, true,
-                       &MainScreenActions::openCashDesk);
-    expenses_ = opener(QStringLiteral("Masraf Girisi"), "AdvGlowButton6", prompt::Accounts, false,
-                       &MainScreenActions::openExpenses);
-    cashierReport_ = touchButton(QStringLiteral("Kasa Raporu"), syonet_, ToolHeight);
-    cashierReport_->setObjectName(QStringLiteral("AdvGlowButton4"));
-    connect(cashierReport_, &QPushButton::clicked, this,
-            [this] { guarded([this] { kasaRaporuClick(); }); });
-    place(cashierReport_);
     QPushButton *registerSettings =
         touchButton(QStringLiteral("Yazarkasa Ayarları"), syonet_, ToolHeight);
     registerSettings->setObjectName(QStringLiteral("yazarkasa"));
@@ -418,6 +409,15 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         guarded([this] { withTimerStopped([this] { actions().updateBalances(); }); });
     });
     place(balances);
+    cashDesk_ = opener(QStringLiteral("Kasa Işlemleri"), "AdvGlowButton14", prompt::Accounts, true,
+                       &MainScreenActions::openCashDesk);
+    expenses_ = opener(QStringLiteral("Masraf Girisi"), "AdvGlowButton6", prompt::Accounts, false,
+                       &MainScreenActions::openExpenses);
+    cashierReport_ = touchButton(QStringLiteral("Kasa Raporu"), syonet_, ToolHeight);
+    cashierReport_->setObjectName(QStringLiteral("AdvGlowButton4"));
+    connect(cashierReport_, &QPushButton::clicked, this,
+            [this] { guarded([this] { kasaRaporuClick(); }); });
+    place(cashierReport_);
     yazdirma_ = new QCheckBox(QStringLiteral("Yazdırma"), syonet_);
     yazdirma_->setObjectName(QStringLiteral("yazdirma"));
     place(yazdirma_);
