@@ -54,6 +54,44 @@ void returnAllowance(const QSqlDatabase &db, qint64 card, const Decimal &amount)
             card, amount);
 }
 
+std::optional<AccountRef> accountNamed(const QSqlDatabase &db, const QString &name) {
+    db::Rows card = db::exec(db,
+                             QStringLiteral("SELECT HESNO, HESADI, Grup FROM Q_Customer WHERE "
+                                            "HESADI = :n ORDER BY CARIHESAP_ID LIMIT 1"),
+                             {{QStringLiteral("n"), name}});
+    if (!card.next())
+        return std::nullopt;
+    return AccountRef{card.value(0).toString(), card.value(1).toString(),
+                      card.value(2).toString()};
+}
+
+void writeCashEntryMovement(const QSqlDatabase &db, qint64 cashRow, const AccountRef &account,
+                            const QDateTime &moment, const QString &detail, const QString &type,
+                            const Decimal &debit, const Decimal &credit) {
+    const auto fit = [](const char *column, const QString &text) {
+        return schema::fitted(QStringLiteral("Q_Customer_details"), QLatin1String(column), text);
+    };
+    db::exec(db,
+             QStringLiteral("INSERT INTO Q_Customer_details (CARIHESAP_ID, HESNO, HESADI, Grup, "
+                            "Saat, Tarih, Detay, Q_odemetipi, Borc, Alacak) VALUES (:k, :hesno, "
+                            ":hesadi, :grup, :saat, :tarih, :detay, :tip, :borc, :alacak)"),
+             {{QStringLiteral("k"), cashRow},
+              {QStringLiteral("hesno"), fit("HESNO", account.code)},
+              {QStringLiteral("hesadi"), fit("HESADI", account.name)},
+              {QStringLiteral("grup"), fit("Grup", account.group)},
+              {QStringLiteral("saat"), timeText(moment.time())},
+              {QStringLiteral("tarih"), db::dateTimeText(moment.date())},
+              {QStringLiteral("detay"), fit("Detay", detail)},
+              {QStringLiteral("tip"), fit("Q_odemetipi", type)},
+              {QStringLiteral("borc"), debit.toVariant()},
+              {QStringLiteral("alacak"), credit.toVariant()}});
+}
+
+void deleteCashEntryMovement(const QSqlDatabase &db, qint64 cashRow) {
+    db::exec(db, QStringLiteral("DELETE FROM Q_Customer_details WHERE CARIHESAP_ID = :k"),
+             {{QStringLiteral("k"), cashRow}});
+}
+
 AccountMovements::AccountMovements(const QSqlDatabase &db, MovementContext context)
     : rows_(db, QStringLiteral("Q_Customer_details"),
             {QStringLiteral("pax"), QStringLiteral("Saat"), QStringLiteral("Tarih"),

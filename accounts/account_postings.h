@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 namespace kavrano::accounts {
 
@@ -28,6 +29,17 @@ struct AccountRef {
     QString name;  // HESADI
     QString group; // Grup
 };
+
+// The card named `name` (the first by key when names repeat); none when there is none.
+std::optional<AccountRef> accountNamed(const QSqlDatabase &db, const QString &name);
+
+// The account row of a cash-desk receipt or payment: it carries the key of its cash row in
+// CARIHESAP_ID, which is how the pair is found again. Texts are cut to their columns.
+void writeCashEntryMovement(const QSqlDatabase &db, qint64 cashRow, const AccountRef &account,
+                            const QDateTime &moment, const QString &detail, const QString &type,
+                            const Decimal &debit, const Decimal &credit);
+// Deletes the account row of the cash row `cashRow`.
+void deleteCashEntryMovement(const QSqlDatabase &db, qint64 cashRow);
 
 // What every movement of one bill repeats.
 struct MovementContext {

@@ -11,6 +11,8 @@
 #include "common/widgets/error_boundary.h"
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
+#include "cash/harcama_frm.h"
+#include "cash/kasaislem_frm.h"
 #include "reports/raporlar_frm.h"
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
@@ -96,9 +98,12 @@ int main(int argc, char *argv[]) {
         mars_frm fireCourse(session, data->programDir(), &main);
         bugs_frm log(data->data(), &main);
         reports::raporlar_frm reportCentre(data->data(), data->programDir(), &main);
-        MainScreenActionsImpl actions(
-            main, session, prompt, data->programDir(),
-            {orderEntry, fireCourse, log, [&data] { data->connectIbmdata(); }, &reportCentre});
+        cash::kasaislem_frm cashDesk(session, &main);
+        cash::harcama_frm expenses(session, &main);
+        MainScreenActionsImpl actions(main, session, prompt, data->programDir(),
+                                      {orderEntry, fireCourse, log,
+                                       [&data] { data->connectIbmdata(); }, &reportCentre,
+                                       &cashDesk, &expenses});
         QObject::connect(&main, &anamenu_frm::exitRequested, &application, &QApplication::quit);
 
         login_frm login(data->data(), terminal, data->programDir());

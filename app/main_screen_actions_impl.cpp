@@ -16,6 +16,8 @@
 #include "billing/paced_print.h"
 #include "billing/page_layouts.h"
 #include "billing/yazarkasa_frm.h"
+#include "cash/harcama_frm.h"
+#include "cash/kasaislem_frm.h"
 #include "common/private_files.h"
 #include "common/widgets/background_work.h"
 #include "common/widgets/notice.h"
@@ -297,6 +299,22 @@ void MainScreenActionsImpl::openClosedBills(int mode, const QString &user) {
     voids::kapaliadisyon_frm screen(session_, &main_);
     screen.FormShow(mode, user);
     screen.exec();
+}
+
+// ---- Cash desk ------------------------------------------------------------------------------
+
+void MainScreenActionsImpl::openCashDesk() {
+    if (parts_.cashDesk)
+        parts_.cashDesk->exec();
+}
+
+void MainScreenActionsImpl::openExpenses() {
+    if (parts_.expenses)
+        parts_.expenses->exec();
+}
+
+void MainScreenActionsImpl::openCashierReport(int, const QString &) {
+    // The cashier report screen (reeel_frm) is joined here when it is built.
 }
 
 // ---- Customer accounts ----------------------------------------------------------------------

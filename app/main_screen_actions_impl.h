@@ -14,6 +14,11 @@ class ekle_frm;
 class mars_frm;
 } // namespace kavrano
 
+namespace kavrano::cash {
+class harcama_frm;
+class kasaislem_frm;
+} // namespace kavrano::cash
+
 namespace kavrano::reports {
 class raporlar_frm;
 } // namespace kavrano::reports
@@ -28,6 +33,8 @@ struct MainScreenParts {
     // Connects the register back office (the data module's ibmdata); throws when it cannot.
     std::function<void()> connectRegister;
     reports::raporlar_frm *reports = nullptr; // "Günsonu Raporları"; none: the button does nothing
+    cash::kasaislem_frm *cashDesk = nullptr;  // "Kasa Işlemleri"; none: the button does nothing
+    cash::harcama_frm *expenses = nullptr;    // "Masraf Girisi"; none: the button does nothing
 };
 
 class MainScreenActionsImpl : public MainScreenActions {
@@ -60,6 +67,10 @@ public:
     void returnLine(qint64 lineId) override;
     void complimentaryLine(qint64 lineId) override;
     void openClosedBills(int mode, const QString &user) override;
+
+    void openCashDesk() override;
+    void openExpenses() override;
+    void openCashierReport(int mode, const QString &user) override;
 
     void chooseCustomer() override;
     void addCustomer() override;

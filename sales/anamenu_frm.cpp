@@ -358,9 +358,9 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         auto *bar = gauge(3 + i, QString(), qPrintable(QStringLiteral("seller%1").arg(i)));
         sellerBars_ << bar;
     }
-    // The management tools below the gauges, three to a row, tall enough for a caption of
-    // three lines ("Ürün - Grup Listesi" on a narrow screen).
-    constexpr int ToolHeight = 76;
+    // The management tools below the gauges, three to a row, four rows of them within the
+    // smallest terminal's height: a caption takes two lines there.
+    constexpr int ToolHeight = 58;
     constexpr int ToolColumns = 3;
     auto *tools = new QGridLayout;
     management->addLayout(tools, 6, 0, 1, 2);
@@ -409,6 +409,15 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         guarded([this] { withTimerStopped([this] { actions().updateBalances(); }); });
     });
     place(balances);
+    cashDesk_ = opener(QStringLiteral("Kasa Işlemleri"), "AdvGlowButton14", prompt::Accounts, true,
+                       &MainScreenActions::openCashDesk);
+    expenses_ = opener(QStringLiteral("Masraf Girisi"), "AdvGlowButton6", prompt::Accounts, false,
+                       &MainScreenActions::openExpenses);
+    cashierReport_ = touchButton(QStringLiteral("Kasa Raporu"), syonet_, ToolHeight);
+    cashierReport_->setObjectName(QStringLiteral("AdvGlowButton4"));
+    connect(cashierReport_, &QPushButton::clicked, this,
+            [this] { guarded([this] { kasaRaporuClick(); }); });
+    place(cashierReport_);
     yazdirma_ = new QCheckBox(QStringLiteral("Yazdırma"), syonet_);
     yazdirma_->setObjectName(QStringLiteral("yazdirma"));
     place(yazdirma_);
@@ -509,12 +518,15 @@ void anamenu_frm::fillQuickCards() {
 void anamenu_frm::applySettings() {
     // Management functions; the page itself only with yonetim.
     logs_->setVisible(settings_.management);
+    cashDesk_->setVisible(settings_.management);
     // A terminal without mixedmod takes orders only: no cash functions.
     const bool cash = settings_.mixedMode;
     for (QWidget *w : {static_cast<QWidget *>(btn1_), static_cast<QWidget *>(btnHesapKes_),
                        static_cast<QWidget *>(btncokhizli_), static_cast<QWidget *>(btn18_),
                        static_cast<QWidget *>(mayazz2_), static_cast<QWidget *>(btnHesapBol_)})
         w->setVisible(cash);
+    expenses_->setVisible(cash);
+    cashierReport_->setVisible(cash);
     btnHesTrans_->setVisible(settings_.transfer);
     btnIade_->setVisible(settings_.returns);
     btnUrunIkram_->setVisible(settings_.complimentary);
@@ -846,6 +858,15 @@ void anamenu_frm::adisyonKontrolClick() {
                                                                     : prompt::CashierScreenMode,
                               answer.user);
     masa_yenile();
+}
+
+void anamenu_frm::kasaRaporuClick() {
+    const PromptAnswer answer = prompt_(prompt::CashierReport);
+    if (!answer.passed)
+        return;
+    actions().openCashierReport(answer.role == QLatin1String("Admin") ? prompt::AdminScreenMode
+                                                                      : prompt::CashierScreenMode,
+                                answer.user);
 }
 
 void anamenu_frm::markTransfer(sales::TransferKind kind, qint64 lineId) {

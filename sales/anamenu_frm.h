@@ -112,6 +112,8 @@ private:
     void lineAction(void (MainScreenActions::*action)(qint64 lineId));
     // "Adisyon Kontrol": the prompt decides the screen's mode by the user's role.
     void adisyonKontrolClick();
+    // "Kasa Raporu": the same, for the cashier report.
+    void kasaRaporuClick();
     bool fireCourseOn() const;
     bool tableHasLines() const;
     // Runs an action with the map stopped; the map starts again however it ends.
@@ -161,6 +163,9 @@ private:
     QCheckBox *kitlepc_;
     QPushButton *btn5_;
     QPushButton *logs_;
+    QPushButton *cashDesk_;    // "Kasa Işlemleri"
+    QPushButton *expenses_;    // "Masraf Girisi"
+    QPushButton *cashierReport_; // "Kasa Raporu"
     QPushButton *btn9_;
     QPushButton *gde_;
     QPushButton *masabot_;

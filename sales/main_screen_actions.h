@@ -43,6 +43,12 @@ public:
     // administrator, prompt::CashierScreenMode for a cashier), authorised by `user`.
     virtual void openClosedBills(int mode, const QString &user) = 0;
 
+    // The cash desk.
+    virtual void openCashDesk() = 0; // "Kasa Işlemleri"
+    virtual void openExpenses() = 0; // "Masraf Girisi"
+    // "Kasa Raporu" in the mode the prompt gave, authorised by `user` (as openClosedBills).
+    virtual void openCashierReport(int mode, const QString &user) = 0;
+
     // Customer accounts.
     virtual void chooseCustomer() = 0; // "Cari Seç"
     virtual void addCustomer() = 0;    // "Yeni Cari "

@@ -427,7 +427,8 @@ bool EditableRows::commit() {
         return false;
     }
     if (refusal) {
-        TaskDialog::ask(*refusal, owner_);
+        if (!refusal->text().isEmpty())
+            TaskDialog::ask(*refusal, owner_);
         stay();
         return false;
     }

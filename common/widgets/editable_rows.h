@@ -70,7 +70,7 @@ public:
     QPushButton *deleteButton(int page) const;
 
     // Writes a row to the database; it may rewrite cells (defaults, the key). A refusal
-    // keeps the row pending and is shown.
+    // keeps the row pending and is shown; one without texts keeps it without a word.
     std::function<std::optional<Refusal>(int row)> post;
     // Deletes a saved row from the database; a refusal keeps it.
     std::function<std::optional<Refusal>(int row)> remove;

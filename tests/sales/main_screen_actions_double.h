@@ -39,6 +39,9 @@ public:
     void openClosedBills(int mode, const QString &) override {
         calls << QStringLiteral("openClosedBills %1").arg(mode);
     }
+    void openCashDesk() override {}
+    void openExpenses() override {}
+    void openCashierReport(int, const QString &) override {}
     void chooseCustomer() override { calls << QStringLiteral("chooseCustomer"); }
     void addCustomer() override { calls << QStringLiteral("addCustomer"); }
     void updateBalances() override { calls << QStringLiteral("updateBalances"); }
