@@ -13,6 +13,9 @@
 #include "common/widgets/theme.h"
 #include "cash/harcama_frm.h"
 #include "cash/kasaislem_frm.h"
+#include "cash/kasarapor_frm.h"
+#include "cash/kasiyerdevir_frm.h"
+#include "cash/reeel_frm.h"
 #include "reports/raporlar_frm.h"
 #include "sales/anamenu_frm.h"
 #include "sales/ekle_frm.h"
@@ -99,11 +102,22 @@ int main(int argc, char *argv[]) {
         bugs_frm log(data->data(), &main);
         reports::raporlar_frm reportCentre(data->data(), data->programDir(), &main);
         cash::kasaislem_frm cashDesk(session, &main);
+        cash::kasiyerdevir_frm handover(session, &cashDesk);
+        cash::kasarapor_frm cashReports(data->data(), data->programDir(), &cashDesk);
+        cashDesk.setOpenHandover([&handover](QChar mode, const QString &number) {
+            handover.FormShow(mode.isNull() ? QLatin1Char('s') : mode, number);
+        });
+        cashDesk.setOpenCashReports([&cashReports] { cashReports.exec(); });
+        QObject::connect(&handover, &cash::kasiyerdevir_frm::closed, &cashDesk,
+                         [&cashDesk] { cashDesk.refresh(); });
         cash::harcama_frm expenses(session, &main);
+        cash::reeel_frm cashierReport(session, &main);
+        QObject::connect(&cashierReport, &cash::reeel_frm::printed, &main,
+                         &anamenu_frm::resetEnterKeys);
         MainScreenActionsImpl actions(main, session, prompt, data->programDir(),
                                       {orderEntry, fireCourse, log,
                                        [&data] { data->connectIbmdata(); }, &reportCentre,
-                                       &cashDesk, &expenses});
+                                       &cashDesk, &expenses, &cashierReport});
         QObject::connect(&main, &anamenu_frm::exitRequested, &application, &QApplication::quit);
 
         login_frm login(data->data(), terminal, data->programDir());

@@ -18,6 +18,7 @@
 #include "billing/yazarkasa_frm.h"
 #include "cash/harcama_frm.h"
 #include "cash/kasaislem_frm.h"
+#include "cash/reeel_frm.h"
 #include "common/private_files.h"
 #include "common/widgets/background_work.h"
 #include "common/widgets/notice.h"
@@ -313,8 +314,9 @@ void MainScreenActionsImpl::openExpenses() {
         parts_.expenses->exec();
 }
 
-void MainScreenActionsImpl::openCashierReport(int, const QString &) {
-    // The cashier report screen (reeel_frm) is joined here when it is built.
+void MainScreenActionsImpl::openCashierReport(int mode, const QString &) {
+    if (parts_.cashierReport)
+        parts_.cashierReport->FormShow(mode);
 }
 
 // ---- Customer accounts ----------------------------------------------------------------------

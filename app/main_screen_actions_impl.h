@@ -17,6 +17,7 @@ class mars_frm;
 namespace kavrano::cash {
 class harcama_frm;
 class kasaislem_frm;
+class reeel_frm;
 } // namespace kavrano::cash
 
 namespace kavrano::reports {
@@ -35,6 +36,7 @@ struct MainScreenParts {
     reports::raporlar_frm *reports = nullptr; // "Günsonu Raporları"; none: the button does nothing
     cash::kasaislem_frm *cashDesk = nullptr;  // "Kasa Işlemleri"; none: the button does nothing
     cash::harcama_frm *expenses = nullptr;    // "Masraf Girisi"; none: the button does nothing
+    cash::reeel_frm *cashierReport = nullptr; // "Kasa Raporu"; none: the button does nothing
 };
 
 class MainScreenActionsImpl : public MainScreenActions {

@@ -56,8 +56,8 @@ private:
 
 CashGrid::CashGrid(const QString &name, QList<Column> columns, QWidget *parent)
     : QWidget(parent), columns_(std::move(columns)),
-      rows_(new QStandardItemModel(0, columns_.size(), this)), proxy_(new RowFilter(this)),
-      footer_(new QStandardItemModel(1, columns_.size(), this)), view_(new QTableView(this)),
+      rows_(new QStandardItemModel(0, int(columns_.size()), this)), proxy_(new RowFilter(this)),
+      footer_(new QStandardItemModel(1, int(columns_.size()), this)), view_(new QTableView(this)),
       filter_(new QLineEdit(this)) {
     setObjectName(name);
     QStringList captions;

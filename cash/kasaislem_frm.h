@@ -33,6 +33,8 @@ public:
         openHandover_ = std::move(open);
     }
     void setOpenCashReports(std::function<void()> open) { openCashReports_ = std::move(open); }
+    // After a handover form closes: the desks, receipts and payments again.
+    void refresh() { reload(); }
 
     // The columns of the "Masraflar" tab.
     enum ExpenseColumn { ETarih, ESaat, EDetay, EAadi, ETip, EBorc, ExpenseColumnCount };

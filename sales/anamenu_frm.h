@@ -42,6 +42,9 @@ struct PromptAnswer {
 class anamenu_frm : public QWidget {
     Q_OBJECT
 public:
+    // The Enter counter of the hidden terminal-settings shortcut starts again (after the
+    // cashier report has printed).
+    void resetEnterKeys() { enterKeys_ = 0; }
     using Prompt = std::function<PromptAnswer(int mode)>;
 
     // `prompt` opens the authorisation prompt in a mode and tells whether it passed.

@@ -36,7 +36,9 @@ struct JournalFacts {
     QSet<QString> payMaybe;          // bill numbers of payments whose terminal died meanwhile
     QSet<QString> sendMaybe;         // tables of sends that died or lost the database halfway
     QHash<QString, QStringList> handedOver; // number -> from, to, amount of committed handovers
-    int addsInDoubt = 0, sendsInDoubt = 0, paysInDoubt = 0, handoversInDoubt = 0;
+    QHash<QString, QStringList> entered;    // key -> desk, in|out, amount of committed entries
+    int addsInDoubt = 0, sendsInDoubt = 0, paysInDoubt = 0, handoversInDoubt = 0,
+        entriesInDoubt = 0;
 };
 
 JournalFacts readJournals(const QStringList &paths) {
@@ -50,7 +52,8 @@ JournalFacts readJournals(const QStringList &paths) {
             const QStringList f = QString::fromUtf8(raw).split(QLatin1Char('\t'));
             const QString tag = f.value(0);
             if (tag == QLatin1String("A+") || tag == QLatin1String("P+") ||
-                tag == QLatin1String("S+") || tag == QLatin1String("H+")) {
+                tag == QLatin1String("S+") || tag == QLatin1String("H+") ||
+                tag == QLatin1String("C+")) {
                 begun.insert(tag.left(1) + f.value(1), f);
                 continue;
             }
@@ -69,6 +72,8 @@ JournalFacts readJournals(const QStringList &paths) {
                 ++facts.sendsInDoubt;
             } else if (tag == QLatin1String("H=")) {
                 facts.handedOver.insert(f.value(2), {b.value(2), b.value(3), b.value(4)});
+            } else if (tag == QLatin1String("C=")) {
+                facts.entered.insert(f.value(2), {b.value(2), b.value(3), b.value(4)});
             } else if (tag == QLatin1String("P=")) {
                 facts.paidDue.insert(b.value(4),
                                      Decimal::fromString(b.value(5)).value_or(Decimal()));
@@ -86,6 +91,8 @@ JournalFacts readJournals(const QStringList &paths) {
                 ++facts.sendsInDoubt;
             } else if (b.value(0) == QLatin1String("H+")) {
                 ++facts.handoversInDoubt;
+            } else if (b.value(0) == QLatin1String("C+")) {
+                ++facts.entriesInDoubt;
             } else {
                 facts.payMaybe.insert(b.value(4));
                 ++facts.paysInDoubt;
@@ -244,6 +251,49 @@ QHash<QString, QString> billTables(const QSqlDatabase &db, const QString &hall) 
     while (q.next())
         tables.insert(dec(q.value(0)).plainText(), q.value(1).toString());
     return tables;
+}
+
+// Checks each receipt or payment on an account against what its terminal said: its cash row,
+// and one account row linked by that row's key with the same money; gives per desk what they
+// brought in less what they paid out.
+QHash<QString, Decimal> checkCashEntries(const QSqlDatabase &db, const JournalFacts &facts,
+                                         Check &entries) {
+    QHash<QString, Decimal> moved;
+    QSet<QString> seen;
+    int unjournalled = 0;
+    db::Rows q = db::exec(
+        db, QStringLiteral("SELECT k.KAYIT_NO, k.HESADI, k.Alacak, k.Borc, count(c.KAYIT_NO), "
+                           "sum(c.Alacak), sum(c.Borc) FROM Q_kasa_detay k LEFT JOIN "
+                           "Q_Customer_details c ON c.CARIHESAP_ID = k.KAYIT_NO WHERE k.AHESAP "
+                           "IS NOT NULL AND k.DOVIZ_ID IS NULL AND k.CARIHESAP_ID IS NULL GROUP "
+                           "BY k.KAYIT_NO, k.HESADI, k.Alacak, k.Borc"));
+    while (q.next()) {
+        const QString key = dec(q.value(0)).plainText();
+        const QString desk = q.value(1).toString();
+        const Decimal in = dec(q.value(2)), out = dec(q.value(3));
+        seen.insert(key);
+        moved[desk] += in - out;
+        const QStringList said = facts.entered.value(key);
+        if (said.isEmpty())
+            ++unjournalled;
+        const QStringList found{desk, out.isZero() ? QStringLiteral("in") : QStringLiteral("out"),
+                                (out.isZero() ? in : out).plainText()};
+        const bool paired = q.value(4).toInt() == 1 && dec(q.value(5)) == in &&
+                            dec(q.value(6)) == out && (in.isZero() != out.isZero());
+        if (!paired || (!said.isEmpty() && said != found))
+            note(entries, QStringLiteral("entry %1: %2 account rows, cash %3, said %4")
+                              .arg(key)
+                              .arg(q.value(4).toInt())
+                              .arg(found.join(QLatin1Char('/')), said.join(QLatin1Char('/'))));
+    }
+    for (auto it = facts.entered.cbegin(); it != facts.entered.cend(); ++it)
+        if (!seen.contains(it.key()))
+            note(entries, QStringLiteral("entry %1 saved, but not in the database").arg(it.key()));
+    if (unjournalled > facts.entriesInDoubt)
+        note(entries, QStringLiteral("%1 entries no terminal reported, %2 in doubt")
+                          .arg(unjournalled)
+                          .arg(facts.entriesInDoubt));
+    return moved;
 }
 
 // Checks each handover pair against what its terminal said; gives per desk what the
@@ -503,6 +553,11 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
     Check handovers{
         QStringLiteral("each handover is one pair of rows, as its terminal saved it"), 0, {}};
     const QHash<QString, Decimal> moved = checkHandovers(db, facts, handovers);
+    Check entries{QStringLiteral("each desk receipt or payment is one cash row and one account "
+                                 "row, as its terminal saved it"),
+                  0,
+                  {}};
+    const QHash<QString, Decimal> entered = checkCashEntries(db, facts, entries);
 
     // Cash desks: the balance the cash screens show against the money of the closed bills and
     // what the handovers moved.
@@ -520,13 +575,15 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
     for (const auto *m : {&balance, &takings})
         for (auto it = m->cbegin(); it != m->cend(); ++it)
             desksSeen.insert(it.key());
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
-        desksSeen.insert(it.key());
+    for (const auto *m : {&moved, &entered})
+        for (auto it = m->cbegin(); it != m->cend(); ++it)
+            desksSeen.insert(it.key());
     for (const QString &desk : desksSeen)
-        if (balance.value(desk) != takings.value(desk) + moved.value(desk))
-            note(desks, QStringLiteral("%1: balance %2, takings %3, handed over %4")
+        if (balance.value(desk) != takings.value(desk) + moved.value(desk) + entered.value(desk))
+            note(desks, QStringLiteral("%1: balance %2, takings %3, handed over %4, entries %5")
                             .arg(desk, balance.value(desk).plainText(),
-                                 takings.value(desk).plainText(), moved.value(desk).plainText()));
+                                 takings.value(desk).plainText(), moved.value(desk).plainText(),
+                                 entered.value(desk).plainText()));
 
     // Tables: clearing resets the header, deletes the lines and the owed tickets together; an
     // open table has its waiter and a total.
@@ -560,17 +617,19 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
             note(tables, QStringLiteral("table %1: lines, but no waiter or total").arg(table));
     }
     const Check interrupted{
-        QStringLiteral("  adds, sends, payments, handovers cut off by a kill or a restart: %1, "
-                       "%2, %3, %4")
+        QStringLiteral("  adds, sends, payments, handovers, desk entries cut off by a kill or a "
+                       "restart: %1, %2, %3, %4, %5")
             .arg(facts.addsInDoubt)
             .arg(facts.sendsInDoubt)
             .arg(facts.paysInDoubt)
-            .arg(facts.handoversInDoubt),
-        facts.addsInDoubt + facts.sendsInDoubt + facts.paysInDoubt + facts.handoversInDoubt,
+            .arg(facts.handoversInDoubt)
+            .arg(facts.entriesInDoubt),
+        facts.addsInDoubt + facts.sendsInDoubt + facts.paysInDoubt + facts.handoversInDoubt +
+            facts.entriesInDoubt,
         {},
         false};
-    return {interrupted, items, tickets, cancels, reprinted, waste, numbers, money, handovers, desks,
-            tables};
+    return {interrupted, items,     tickets, cancels, reprinted, waste,
+            numbers,     money,     handovers, entries, desks,     tables};
 }
 
 } // namespace kavrano::bench

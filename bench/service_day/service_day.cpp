@@ -31,7 +31,7 @@ const QStringList KindOrder = {
     QStringLiteral("open"),   QStringLiteral("add"),  QStringLiteral("send"),
     QStringLiteral("bill"),   QStringLiteral("pay"),  QStringLiteral("return"),
     QStringLiteral("comp"),   QStringLiteral("map"),  QStringLiteral("look"),
-    QStringLiteral("handover")};
+    QStringLiteral("handover"), QStringLiteral("entry")};
 
 QString terminalId(int n) {
     return QStringLiteral("T%1").arg(n);
@@ -78,6 +78,11 @@ void prepare(const QSqlDatabase &db, const DayOptions &o, const LoopbackPrinter 
                   {{QStringLiteral("KASANO"), QStringLiteral("2")},
                    {QStringLiteral("KASAADI"), QStringLiteral("Merkez Kasa")},
                    {QStringLiteral("ACIKLAMA"), QStringLiteral("Devir")}});
+    // The account the cashier takes payments from and pays out to at the desk.
+    db::insertRow(db, QStringLiteral("Q_Customer"),
+                  {{QStringLiteral("HESNO"), QStringLiteral("C-1")},
+                   {QStringLiteral("HESADI"), QStringLiteral("Cari Müşteri")},
+                   {QStringLiteral("Grup"), QStringLiteral("Cari")}});
     // Returns ask for a note and offer waste on every terminal.
     db::exec(db, QStringLiteral("UPDATE Q_admin_c SET iadenot = :on, zayi = :on"),
              {{QStringLiteral("on"), true}});

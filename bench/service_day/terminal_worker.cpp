@@ -1,6 +1,7 @@
 #include "bench/service_day/terminal_worker.h"
 
 #include "billing/bill_printing.h"
+#include "cash/cash_entries.h"
 #include "cash/cash_handover.h"
 #include "common/session.h"
 #include "payment/pay_flow.h"
@@ -30,6 +31,7 @@ namespace {
 const QString Connection = QStringLiteral("terminal");
 const QString Cashier = QStringLiteral("Kasiyer Ayşe");
 const QString CentralDesk = QStringLiteral("Merkez Kasa"); // where handovers take the cash
+const QString EntryAccount = QStringLiteral("Cari Müşteri"); // of the desk's receipts and payments
 const QStringList Waiters = {QStringLiteral("Garson Mehmet"), QStringLiteral("Garson Elif")};
 // Barcodes and quick-sale numbers of the demo menu, as typed or scanned at order entry.
 const QStringList CodeEntries = {QStringLiteral("8690000000011"),
@@ -245,6 +247,11 @@ private:
             handover();
             return;
         }
+        // ... and takes a payment on an account, or pays one out.
+        if (rng_.bounded(40) == 0) {
+            cashEntry();
+            return;
+        }
         const QString table = pickTable();
         sharedTable_ = o_.sharedTables.contains(table);
         TableState s;
@@ -438,6 +445,31 @@ private:
         });
         journal_.write(number ? QStringLiteral("H=\t%1\t%2").arg(seq).arg(number)
                               : QStringLiteral("H!\t") + seq);
+    }
+
+    // Journalled like a handover: begun with its desk, kind and amount, done with its key.
+    void cashEntry() {
+        const QString seq = QString::number(++journalSeq_);
+        cash::CashEntry entry;
+        entry.desk = Cashier;
+        entry.account = EntryAccount;
+        entry.type = payment::kind::Cash;
+        entry.kind = rng_.bounded(3) == 0 ? cash::EntryKind::Payment : cash::EntryKind::Receipt;
+        entry.amount = Decimal(1 + int(rng_.bounded(80)));
+        const bool in = *entry.kind == cash::EntryKind::Receipt;
+        journal_.write(QStringLiteral("C+\t%1\t%2\t%3\t%4")
+                           .arg(seq, entry.desk, in ? QStringLiteral("in") : QStringLiteral("out"),
+                                entry.amount->plainText()));
+        qint64 key = 0;
+        timed(QStringLiteral("entry"), [&] {
+            const Outcome<qint64> saved = cash::saveCashEntry(db_, entry);
+            if (saved.ok())
+                key = *saved.value;
+            else
+                ++figures_[QStringLiteral("entry")].refused;
+        });
+        journal_.write(key ? QStringLiteral("C=\t%1\t%2").arg(seq).arg(key)
+                           : QStringLiteral("C!\t") + seq);
     }
 
     // A line taken back or given free, on any table with lines: billed ones too, and lines not

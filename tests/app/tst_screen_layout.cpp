@@ -11,6 +11,9 @@
 #include "billing/amount_keypad.h"
 #include "billing/indt_frm.h"
 #include "billing/yazarkasa_frm.h"
+#include "cash/harcama_frm.h"
+#include "cash/kasagiris1_frm.h"
+#include "cash/kasaislem_frm.h"
 #include "cash/kasarapor_frm.h"
 #include "cash/kasiyerdevir_frm.h"
 #include "cash/reeel_frm.h"
@@ -283,6 +286,14 @@ const QMap<QString, Build> &screens() {
              auto preview = make<reports::ReportPreview>(s.mainScreen(size));
              preview->showReport(report, data, reports::layOut(report, data));
              return dialog(preview, false);
+         }},
+        {QStringLiteral("kasaislem_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<cash::kasaislem_frm>(s.session, s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("harcama_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<cash::harcama_frm>(s.session, s.mainScreen(size)), false);
          }},
         {QStringLiteral("kasiyerdevir_frm"),
          [](Scene &s, QSize size) {
