@@ -168,6 +168,10 @@ std::optional<CashEntry> readCashEntry(const QSqlDatabase &db, qint64 key) {
     if (!rows.next())
         return std::nullopt;
     const CashRow row = rowOf(rows);
+    return entryOf(row, kindOf(row));
+}
+
+CashEntry entryOf(const CashRow &row, EntryKind kind) {
     CashEntry e;
     e.replaces = row.key;
     e.desk = row.desk;
@@ -175,8 +179,8 @@ std::optional<CashEntry> readCashEntry(const QSqlDatabase &db, qint64 key) {
     e.type = row.type;
     e.date = row.date;
     e.time = readTimeText(row.time).value_or(QTime());
-    e.kind = kindOf(row);
-    e.amount = *e.kind == EntryKind::Receipt ? row.credit : row.debit;
+    e.kind = kind;
+    e.amount = kind == EntryKind::Receipt ? row.credit : row.debit;
     e.note = row.detail;
     return e;
 }

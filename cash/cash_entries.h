@@ -107,6 +107,9 @@ struct CashRow {
     std::optional<qint64> handover;  // DOVIZ_ID: a cashier handover's row
 };
 
+// A receipt's or payment's row as the entry form edits it.
+CashEntry entryOf(const CashRow &row, EntryKind kind);
+
 enum class RowKind {
     Receipts, // "Tahsilatlar": nothing out, not an expense
     Payments, // "Tediyeler": nothing in, not an expense

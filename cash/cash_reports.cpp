@@ -26,7 +26,8 @@ const QString CreditSums = QStringLiteral(
     "SELECT HESADI, SUM(Borc) AS Borc, SUM(indirim) AS İndirim, SUM(Alacak) AS Alacak, kasiyer "
     "FROM Q_Customer_Kredi "
     "WHERE zaman BETWEEN :Bastar AND :BitTar "
-    "GROUP BY kasiyer, HESADI");
+    "GROUP BY kasiyer, HESADI "
+    "ORDER BY kasiyer, HESADI");
 
 const QString AccountReceiptsAndPayments = QStringLiteral(
     "select cari, HESADI, Q_odemetipi, sum(Borc) as Borc, sum(Alacak) as Alacak "
@@ -80,5 +81,11 @@ const QList<ReportDefinition> &cashReports() {
     static const QList<ReportDefinition> reports = build();
     return reports;
 }
+
+namespace statements {
+const QString &accountCredits() { return CreditSums; }
+const QString &accountReceiptsAndPayments() { return AccountReceiptsAndPayments; }
+const QString &expenses() { return Expenses; }
+} // namespace statements
 
 } // namespace kavrano::cash

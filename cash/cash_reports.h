@@ -11,4 +11,11 @@ namespace kavrano::cash {
 // (kasiyermasraf), "Kasa Bakiye Raporu" (kasiyerbakiye).
 const QList<reports::ReportDefinition> &cashReports();
 
+// Statements the cashier report reads too, over :Bastar and :BitTar.
+namespace statements {
+const QString &accountCredits();             // bills charged to accounts, per cashier
+const QString &accountReceiptsAndPayments(); // collections and payments of accounts
+const QString &expenses();                   // the expense rows of the desks
+} // namespace statements
+
 } // namespace kavrano::cash

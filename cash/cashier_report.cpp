@@ -1,5 +1,7 @@
 #include "cash/cashier_report.h"
 
+#include "cash/cash_reports.h"
+
 #include "billing/bill_layouts.h"
 #include "common/decimal.h"
 #include "common/hall_settings.h"
@@ -53,25 +55,6 @@ const QString DeskTypeSums = QStringLiteral(
 const QString ServiceTotal = QStringLiteral(
     "select coalesce(sum(servis), 0) as servis from Q_Ads "
     "where zaman BETWEEN :Bastar AND :BitTar and tarih > :BasGun and tarih < :BitGun");
-
-const QString Credits = QStringLiteral(
-    "SELECT HESADI, SUM(Borc) AS Borc, SUM(indirim) AS İndirim, SUM(Alacak) AS Alacak, kasiyer "
-    "FROM Q_Customer_Kredi "
-    "WHERE zaman BETWEEN :Bastar AND :BitTar "
-    "GROUP BY kasiyer, HESADI "
-    "ORDER BY kasiyer, HESADI");
-
-const QString ReceiptsAndPayments = QStringLiteral(
-    "select cari, HESADI, Q_odemetipi, sum(Borc) as Borc, sum(Alacak) as Alacak "
-    "from Q_Customer_tahted "
-    "where zaman BETWEEN :Bastar AND :BitTar "
-    "group by cari, HESADI, Q_odemetipi "
-    "order by HESADI");
-
-const QString Expenses = QStringLiteral(
-    "select * from Q_Kasiyer_islem_MASRAF where zaman BETWEEN :Bastar AND :BitTar "
-    "and Tarih > :BasGun and Tarih < :BitGun "
-    "order by HESADI, Q_odemetipi");
 
 const QString ProductsSold = QStringLiteral(
     "select StokKodu, StokAdi, Grup, sum(Adet) as Adet, sum(Maliyet) as Maliyet, "
@@ -196,8 +179,8 @@ const ReportDefinition &cashierScreenReport() {
         QStringLiteral("Kasiyer Raporu"),
         QStringLiteral("112013"),
         {query("sertutlar", ServiceTotal), query("kisi", CoversDiscountService),
-         query("kasa", DeskTypeSums), query("krediler", Credits),
-         query("tah-ted", ReceiptsAndPayments), query("masraf", Expenses),
+         query("kasa", DeskTypeSums), query("krediler", statements::accountCredits()),
+         query("tah-ted", statements::accountReceiptsAndPayments()), query("masraf", statements::expenses()),
          query("urunler", ProductsSold, productFlag()), query("iades", Returns),
          query("odenmezrapor", UnpaidAndComplimentary, productFlag()),
          query("indra", DiscountedBills), query("adsiptal", CancelledBills),
@@ -212,8 +195,8 @@ const ReportDefinition &cashierFigures() {
         QString(),
         {query("kisi", CoversDiscountService), query("tipler", TypeSums),
          query("kasa", DeskTypeSums), query("sertutlar", ServiceTotal),
-         query("krediler", Credits), query("tah-ted", ReceiptsAndPayments),
-         query("masraf", Expenses), query("urunler", ProductsSold, productFlag()),
+         query("krediler", statements::accountCredits()), query("tah-ted", statements::accountReceiptsAndPayments()),
+         query("masraf", statements::expenses()), query("urunler", ProductsSold, productFlag()),
          query("iades", Returns), query("adsiptal", CancelledBills),
          query("odenmezrapor", UnpaidAndComplimentary, productFlag())}};
     return report;

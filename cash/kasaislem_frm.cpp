@@ -341,17 +341,7 @@ void kasaislem_frm::rowActivated(const QList<CashRow> &rows, int tag, EntryKind 
                           QString::number(*row.handover));
         return;
     }
-    CashEntry e;
-    e.replaces = row.key;
-    e.desk = row.desk;
-    e.account = row.accountName;
-    e.type = row.type;
-    e.date = row.date;
-    e.time = QTime::fromString(row.time, QStringLiteral("HH:mm:ss"));
-    e.amount = kind == EntryKind::Receipt ? row.credit : row.debit;
-    e.note = row.detail;
-    e.kind = kind;
-    entry_->startEdit(e);
+    entry_->startEdit(entryOf(row, kind));
     entry_->exec();
 }
 

@@ -50,23 +50,10 @@ reeel_frm::reeel_frm(Session &session, QWidget *parent)
 
     auto *period = new QGridLayout;
     period->setHorizontalSpacing(8);
-    const auto periodRow = [&](int row, const QString &caption, const char *labelName,
-                               QDateEdit *day, const char *dayName, QTimeEdit *time,
-                               const char *timeName) {
-        auto *label = new QLabel(caption, this);
-        label->setObjectName(QLatin1String(labelName));
-        theme::setRole(label, theme::Role::Caption);
-        day->setObjectName(QLatin1String(dayName));
-        makeTouchDayField(day);
-        time->setObjectName(QLatin1String(timeName));
-        period->addWidget(label, row, 0);
-        period->addWidget(day, row, 1);
-        period->addLayout(touchTimeRow(time, caption, this), row, 2);
-    };
-    periodRow(0, QStringLiteral("Başlangıç Tarihi"), "lblBaslangic", startDate_, "dtBaslangic",
-              startTime_, "tmBaslangic");
-    periodRow(1, QStringLiteral("Bitiş Tarihi"), "lblBitis", endDate_, "dtBitis", endTime_,
-              "tmBitis");
+    addPeriodRow(period, 0, QStringLiteral("Başlangıç Tarihi"), "lblBaslangic", startDate_,
+                 "dtBaslangic", startTime_, "tmBaslangic", this);
+    addPeriodRow(period, 1, QStringLiteral("Bitiş Tarihi"), "lblBitis", endDate_, "dtBitis",
+                 endTime_, "tmBitis", this);
 
     listele_ = button(QStringLiteral("Listele"), "btnListele", this);
     theme::setRole(listele_, theme::Role::Accent);

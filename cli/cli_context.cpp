@@ -108,6 +108,17 @@ Refusal wrongCodeRefusal() {
             {QStringLiteral("Tamam")}};
 }
 
+QDateTime momentArgument(const QString &option, const QString &text) {
+    for (const QString &format :
+         {QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
+        const QDateTime moment = QDateTime::fromString(text.trimmed(), format);
+        if (moment.isValid())
+            return moment;
+    }
+    throw UsageError{
+        QStringLiteral("%1 takes a moment \"YYYY-MM-DD HH:MM\", not %2").arg(option, text)};
+}
+
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known) {
     VerbArguments parsed;
     for (qsizetype i = 0; i < arguments.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "common/figure_range.h"
 #include "common/refusal.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QMap>
 #include <QStringList>
@@ -67,6 +68,8 @@ Refusal wrongCodeRefusal();
 QString readInputLine();
 
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known);
+// A moment argument "YYYY-MM-DD HH:MM[:SS]"; anything else is a UsageError naming `option`.
+QDateTime momentArgument(const QString &option, const QString &text);
 
 // A figure argument: not a number is a UsageError naming `option`; 0 or below is one too where
 // the figure must be above 0; a number outside what the system stores throws RefusalError with

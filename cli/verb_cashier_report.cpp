@@ -15,17 +15,6 @@ namespace {
 
 using namespace kavrano::reports;
 
-QDateTime momentArgument(const QString &option, const QString &text) {
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd HH:mm"),
-                                  QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
-        const QDateTime moment = QDateTime::fromString(text.trimmed(), format);
-        if (moment.isValid())
-            return moment;
-    }
-    throw UsageError{
-        QStringLiteral("%1 takes a moment \"YYYY-MM-DD HH:MM\", not %2").arg(option, text)};
-}
-
 QJsonValue jsonValue(const QVariant &value, bool number) {
     if (number)
         return Decimal::fromVariantOr(value).toDouble();

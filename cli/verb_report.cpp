@@ -9,22 +9,7 @@
 
 namespace kavrano::cli {
 
-namespace {
-
 using namespace kavrano::reports;
-
-QDateTime momentArgument(const QString &option, const QString &text) {
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd HH:mm"),
-                                  QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
-        const QDateTime moment = QDateTime::fromString(text.trimmed(), format);
-        if (moment.isValid())
-            return moment;
-    }
-    throw UsageError{
-        QStringLiteral("%1 takes a moment \"YYYY-MM-DD HH:MM\", not %2").arg(option, text)};
-}
-
-} // namespace
 
 int runReport(Context &context, const QStringList &arguments) {
     const VerbArguments parsed = parseVerbArguments(

@@ -81,23 +81,10 @@ raporlar_frm::raporlar_frm(QSqlDatabase db, QString programDir, QWidget *parent,
     // The period: a day field and a time field on each of two lines.
     auto *period = new QGridLayout;
     period->setHorizontalSpacing(8);
-    const auto periodRow = [&](int row, const QString &rowCaption, const char *labelName,
-                               QDateEdit *day, const char *dayName, QTimeEdit *time,
-                               const char *timeName) {
-        auto *label = new QLabel(rowCaption, this);
-        label->setObjectName(QLatin1String(labelName));
-        theme::setRole(label, theme::Role::Caption);
-        day->setObjectName(QLatin1String(dayName));
-        makeTouchDayField(day);
-        time->setObjectName(QLatin1String(timeName));
-        period->addWidget(label, row, 0);
-        period->addWidget(day, row, 1);
-        period->addLayout(touchTimeRow(time, rowCaption, this), row, 2);
-    };
-    periodRow(0, QStringLiteral("Başlangıç Tarihi"), "lblBaslangic", startDate_, "dtBaslangic",
-              startTime_, "tmBaslangic");
-    periodRow(1, QStringLiteral("Bitiş Tarihi"), "lblBitis", endDate_, "dtBitis", endTime_,
-              "tmBitis");
+    addPeriodRow(period, 0, QStringLiteral("Başlangıç Tarihi"), "lblBaslangic", startDate_,
+                 "dtBaslangic", startTime_, "tmBaslangic", this);
+    addPeriodRow(period, 1, QStringLiteral("Bitiş Tarihi"), "lblBitis", endDate_, "dtBitis",
+                 endTime_, "tmBitis", this);
 
     listele_ = touchButton(QStringLiteral("Listele"), this, 72);
     listele_->setObjectName(QStringLiteral("btnListele"));

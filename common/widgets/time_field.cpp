@@ -4,7 +4,9 @@
 #include "common/widgets/keypad.h"
 #include "common/widgets/theme.h"
 
+#include <QDateEdit>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -110,6 +112,20 @@ QHBoxLayout *touchTimeRow(QTimeEdit *field, const QString &caption, QWidget *par
     row->addWidget(down);
     row->addWidget(keys);
     return row;
+}
+
+void addPeriodRow(QGridLayout *grid, int row, const QString &caption, const char *labelName,
+                  QDateEdit *day, const char *dayName, QTimeEdit *time, const char *timeName,
+                  QWidget *parent) {
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(labelName));
+    theme::setRole(label, theme::Role::Caption);
+    day->setObjectName(QLatin1String(dayName));
+    makeTouchDayField(day);
+    time->setObjectName(QLatin1String(timeName));
+    grid->addWidget(label, row, 0);
+    grid->addWidget(day, row, 1);
+    grid->addLayout(touchTimeRow(time, caption, parent), row, 2);
 }
 
 } // namespace kavrano

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QDateEdit;
+class QGridLayout;
 class QHBoxLayout;
 class QTimeEdit;
 class QWidget;
@@ -12,5 +14,11 @@ namespace kavrano {
 
 // The field and its buttons in one row; the buttons are named after the field.
 QHBoxLayout *touchTimeRow(QTimeEdit *field, const QString &caption, QWidget *parent);
+
+// One end of a report's period on row `row` of `grid`: its caption, the day and the time, as
+// touch fields with the given object names.
+void addPeriodRow(QGridLayout *grid, int row, const QString &caption, const char *labelName,
+                  QDateEdit *day, const char *dayName, QTimeEdit *time, const char *timeName,
+                  QWidget *parent);
 
 } // namespace kavrano
