@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
@@ -154,6 +155,16 @@ const QMap<QString, Build> &screens() {
         {QStringLiteral("anamenu_frm"),
          [](Scene &s, QSize size) {
              return Shown{s.mainScreen(size), false, {}};
+         }},
+        {QStringLiteral("anamenu_frm-yonetim"),
+         [](Scene &s, QSize size) {
+             // The management page with every tool of a manager's terminal.
+             anamenu_frm *main = s.mainScreen(size);
+             QWidget *page = main->findChild<QWidget *>(QStringLiteral("syonet"));
+             for (QTabWidget *tabs : main->findChildren<QTabWidget *>())
+                 if (page && tabs->indexOf(page) >= 0)
+                     tabs->setCurrentWidget(page);
+             return Shown{main, false, {}};
          }},
         {QStringLiteral("ekle_frm"),
          [](Scene &s, QSize size) {
