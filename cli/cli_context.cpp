@@ -108,6 +108,11 @@ Refusal wrongCodeRefusal() {
             {QStringLiteral("Tamam")}};
 }
 
+std::optional<MatchedUser> authorisedUser(const QSqlDatabase &db, const VerbArguments &parsed,
+                                          const UserCheck &check) {
+    return findUser(db, parsed.options.value(QStringLiteral("auth")), check);
+}
+
 QDateTime momentArgument(const QString &option, const QString &text) {
     for (const QString &format :
          {QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
@@ -189,17 +194,17 @@ const QList<Verb> &verbs() {
                         "FILE.pdf|.csv|.html|.txt"),
          runReport},
         {QStringLiteral("reports"), QStringLiteral("[--json]"), runReports},
-        {QStringLiteral("cash-in"), QStringLiteral("DESK ACCOUNT AMOUNT [--type T] [--date YYYY-MM-DD] [--time HH:MM:SS] [--note TEXT]"), runCashIn},
-        {QStringLiteral("cash-out"), QStringLiteral("DESK ACCOUNT AMOUNT [--type T] [--date YYYY-MM-DD] [--time HH:MM:SS] [--note TEXT]"), runCashOut},
-        {QStringLiteral("expense"), QStringLiteral("PLACE AMOUNT [--note TEXT] [--desk DESK (default $KAVRANO_OPERATOR)]"), runExpense},
-        {QStringLiteral("cash-edit"), QStringLiteral("KEY [--desk D] [--account A] [--amount X] [--kind in|out] [--type T] [--date D] [--time T] [--note TEXT]"), runCashEdit},
-        {QStringLiteral("cash-delete"), QStringLiteral("KEY [--operator NAME (default $KAVRANO_OPERATOR)]"), runCashDelete},
+        {QStringLiteral("cash-in"), QStringLiteral("DESK ACCOUNT AMOUNT [--type T] [--date YYYY-MM-DD] [--time HH:MM:SS] [--note TEXT] [--auth CODE]"), runCashIn},
+        {QStringLiteral("cash-out"), QStringLiteral("DESK ACCOUNT AMOUNT [--type T] [--date YYYY-MM-DD] [--time HH:MM:SS] [--note TEXT] [--auth CODE]"), runCashOut},
+        {QStringLiteral("expense"), QStringLiteral("PLACE AMOUNT [--note TEXT] [--desk DESK (default $KAVRANO_OPERATOR)] [--auth CODE]"), runExpense},
+        {QStringLiteral("cash-edit"), QStringLiteral("KEY [--desk D] [--account A] [--amount X] [--kind in|out] [--type T] [--date D] [--time T] [--note TEXT] [--auth CODE]"), runCashEdit},
+        {QStringLiteral("cash-delete"), QStringLiteral("KEY [--operator NAME (default $KAVRANO_OPERATOR)] [--auth CODE]"), runCashDelete},
         {QStringLiteral("handover"),
          QStringLiteral("FROM_DESK TO_DESK AMOUNT [--type T] [--date YYYY-MM-DD] [--time HH:MM:SS] "
-                        "[--note TEXT]"),
+                        "[--note TEXT] [--auth CODE]"),
          runHandover},
-        {QStringLiteral("handover-delete"), QStringLiteral("NUMBER"), runHandoverDelete},
-        {QStringLiteral("cashier-report"), QStringLiteral("--from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" [--print --hall HALL [--cashier NAME] | --out FILE.pdf|.csv|.html|.txt]"), runCashierReport},
+        {QStringLiteral("handover-delete"), QStringLiteral("NUMBER [--auth CODE]"), runHandoverDelete},
+        {QStringLiteral("cashier-report"), QStringLiteral("--from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" [--print --hall HALL [--cashier NAME] | --out FILE.pdf|.csv|.html|.txt] [--auth CODE]"), runCashierReport},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
         {QStringLiteral("department-add"), QStringLiteral("NAME"), runDepartmentAdd},

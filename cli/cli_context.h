@@ -5,6 +5,7 @@
 #include "app/data_module.h"
 #include "common/figure_range.h"
 #include "common/refusal.h"
+#include "voids/user_check.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -68,6 +69,10 @@ Refusal wrongCodeRefusal();
 QString readInputLine();
 
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known);
+// The user whose code --auth (or KAVRANO_AUTH) gives and who passes `check`; none: refuse
+// with wrongCodeRefusal().
+std::optional<MatchedUser> authorisedUser(const QSqlDatabase &db, const VerbArguments &parsed,
+                                          const UserCheck &check);
 // A moment argument "YYYY-MM-DD HH:MM[:SS]"; anything else is a UsageError naming `option`.
 QDateTime momentArgument(const QString &option, const QString &text);
 

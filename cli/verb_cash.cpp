@@ -13,7 +13,13 @@ using cash::CashEntry;
 using cash::EntryKind;
 
 const QStringList EntryOptions{QStringLiteral("--type"), QStringLiteral("--date"),
-                               QStringLiteral("--time"), QStringLiteral("--note")};
+                               QStringLiteral("--time"), QStringLiteral("--note"),
+                               QStringLiteral("--auth")};
+
+// The cash screens open only for a code with the cash-desk right ("Cari Kasa Yetki").
+std::optional<MatchedUser> cashier(const QSqlDatabase &db, const VerbArguments &parsed) {
+    return authorisedUser(db, parsed, UserCheck{Right::Accounts, {}, {}});
+}
 
 // The operator the screens take from the main screen; the command line has none logged in.
 QString operatorFrom(const VerbArguments &parsed, const QString &option) {
@@ -66,6 +72,8 @@ int entry(Context &context, const QStringList &arguments, EntryKind kind, const 
     const VerbArguments parsed = parseVerbArguments(arguments, EntryOptions);
     if (parsed.positional.size() != 3)
         throw UsageError{QStringLiteral("%1 takes a desk, an account and an amount").arg(verb)};
+    if (!cashier(context.db(), parsed))
+        return Context::refuse(wrongCodeRefusal());
     CashEntry e;
     e.desk = parsed.positional.at(0);
     e.account = parsed.positional.at(1);
@@ -88,10 +96,12 @@ int runCashOut(Context &context, const QStringList &arguments) {
 }
 
 int runExpense(Context &context, const QStringList &arguments) {
-    const VerbArguments parsed =
-        parseVerbArguments(arguments, {QStringLiteral("--note"), QStringLiteral("--desk")});
+    const VerbArguments parsed = parseVerbArguments(
+        arguments, {QStringLiteral("--note"), QStringLiteral("--desk"), QStringLiteral("--auth")});
     if (parsed.positional.size() != 2 || parsed.positional.at(0).trimmed().isEmpty())
         throw UsageError{QStringLiteral("expense takes a place and an amount")};
+    if (!cashier(context.db(), parsed))
+        return Context::refuse(wrongCodeRefusal());
     cash::Expense e;
     e.desk = operatorFrom(parsed, QStringLiteral("desk"));
     if (e.desk.isEmpty())
@@ -113,6 +123,8 @@ int runCashEdit(Context &context, const QStringList &arguments) {
     if (parsed.positional.size() != 1)
         throw UsageError{QStringLiteral("cash-edit takes the KAYIT_NO of an entry")};
     const qint64 key = keyArgument(parsed.positional.at(0), QStringLiteral("cash-edit"));
+    if (!cashier(context.db(), parsed))
+        return Context::refuse(wrongCodeRefusal());
     std::optional<CashEntry> e = cash::readCashEntry(context.db(), key);
     if (!e)
         throw UsageError{QStringLiteral("no receipt or payment has KAYIT_NO %1").arg(key)};
@@ -137,13 +149,18 @@ int runCashEdit(Context &context, const QStringList &arguments) {
 }
 
 int runCashDelete(Context &context, const QStringList &arguments) {
-    const VerbArguments parsed = parseVerbArguments(arguments, {QStringLiteral("--operator")});
+    const VerbArguments parsed = parseVerbArguments(
+        arguments, {QStringLiteral("--operator"), QStringLiteral("--auth")});
     if (parsed.positional.size() != 1)
         throw UsageError{QStringLiteral("cash-delete takes the KAYIT_NO of an entry")};
     const qint64 key = keyArgument(parsed.positional.at(0), QStringLiteral("cash-delete"));
+    const std::optional<MatchedUser> authorised = cashier(context.db(), parsed);
+    if (!authorised)
+        return Context::refuse(wrongCodeRefusal());
+    // The audit row names the operator, else who authorised the delete.
     QString user = operatorFrom(parsed, QStringLiteral("operator"));
     if (user.isEmpty())
-        user = QStringLiteral("kavranoctl");
+        user = authorised->name;
     if (!cash::deleteCashEntry(context.db(), key, user))
         throw UsageError{QStringLiteral("no receipt or payment has KAYIT_NO %1").arg(key)};
     Context::printJson(QJsonDocument(QJsonObject{{QStringLiteral("KAYIT_NO"), key}}));

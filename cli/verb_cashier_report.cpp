@@ -95,7 +95,7 @@ int runCashierReport(Context &context, const QStringList &arguments) {
     const bool print = rest.removeAll(QStringLiteral("--print")) > 0;
     const VerbArguments parsed = parseVerbArguments(
         rest, {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--hall"),
-               QStringLiteral("--cashier"), QStringLiteral("--out")});
+               QStringLiteral("--cashier"), QStringLiteral("--out"), QStringLiteral("--auth")});
     if (!parsed.positional.isEmpty())
         throw UsageError{QStringLiteral("cashier-report takes no positional arguments")};
     for (const char *option : {"from", "to"})
@@ -110,6 +110,11 @@ int runCashierReport(Context &context, const QStringList &arguments) {
         momentArgument(QStringLiteral("--from"), parsed.options.value(QStringLiteral("from")));
     const QDateTime to =
         momentArgument(QStringLiteral("--to"), parsed.options.value(QStringLiteral("to")));
+    // The whole report ("Ekran", "Yazıcı") opens for an administrator's code only.
+    const std::optional<MatchedUser> admin =
+        authorisedUser(context.db(), parsed, UserCheck{Right::None, QStringLiteral("Admin"), {}});
+    if (!admin)
+        return Context::refuse(wrongCodeRefusal());
 
     if (out) {
         const QFileInfo file(parsed.options.value(QStringLiteral("out")));
@@ -143,7 +148,7 @@ int runCashierReport(Context &context, const QStringList &arguments) {
     }
     const cash::CashierPrint printed = cash::printCashierReport(
         context.db(), {parsed.options.value(QStringLiteral("hall")),
-                       parsed.options.value(QStringLiteral("cashier")), *period.value,
+                       parsed.options.value(QStringLiteral("cashier"), admin->name), *period.value,
                        context.programDir, {}});
     if (!printed.printed.ok) {
         Context::printError(printed.printed.message);

@@ -9,10 +9,13 @@ namespace kavrano::cli {
 int runHandover(Context &context, const QStringList &arguments) {
     const VerbArguments parsed = parseVerbArguments(
         arguments, {QStringLiteral("--type"), QStringLiteral("--date"), QStringLiteral("--time"),
-                    QStringLiteral("--note")});
+                    QStringLiteral("--note"), QStringLiteral("--auth")});
     if (parsed.positional.size() != 3)
         throw UsageError{QStringLiteral("handover takes the desk the money leaves, the desk it "
                                         "goes to and an amount")};
+    // The handover form opens from the cash-desk list, behind the cash-desk right.
+    if (!authorisedUser(context.db(), parsed, UserCheck{Right::Accounts, {}, {}}))
+        return Context::refuse(wrongCodeRefusal());
     cash::HandoverEntry entry;
     entry.fromDesk = parsed.positional.at(0);
     entry.toDesk = parsed.positional.at(1);
@@ -44,13 +47,17 @@ int runHandover(Context &context, const QStringList &arguments) {
 }
 
 int runHandoverDelete(Context &context, const QStringList &arguments) {
+    const VerbArguments parsed = parseVerbArguments(arguments, {QStringLiteral("--auth")});
     bool isNumber = false;
-    if (arguments.size() == 1)
-        arguments.first().trimmed().toLongLong(&isNumber);
+    if (parsed.positional.size() == 1)
+        parsed.positional.first().trimmed().toLongLong(&isNumber);
     if (!isNumber)
         throw UsageError{QStringLiteral("handover-delete takes one handover number")};
-    const int deleted = cash::deleteHandover(context.db(), arguments.first());
-    Context::printJson(QJsonDocument(QJsonObject{{QStringLiteral("number"), arguments.first().trimmed()},
+    if (!authorisedUser(context.db(), parsed, UserCheck{Right::Accounts, {}, {}}))
+        return Context::refuse(wrongCodeRefusal());
+    const QString number = parsed.positional.first().trimmed();
+    const int deleted = cash::deleteHandover(context.db(), number);
+    Context::printJson(QJsonDocument(QJsonObject{{QStringLiteral("number"), number},
                                                  {QStringLiteral("deleted"), deleted}}));
     return Done;
 }

@@ -309,10 +309,19 @@ void CashEntriesTest::verbs() {
     QFETCH(Engine, engine);
     CashFixture f(engine);
     f.scratch.writeConnectionFile();
+    test::addUserWithCode(f.scratch.db(), QStringLiteral("Kasa Sorumlusu"),
+                          QStringLiteral("Kasiyer"), QStringLiteral("4711"));
     const auto run = [&](const QStringList &arguments, const QStringList &environment = {}) {
         return runCommand(QStringLiteral(KAVRANOCTL_BIN), f.scratch, QStringLiteral("T1"),
-                          arguments, {}, environment);
+                          arguments, {}, environment + QStringList{"KAVRANO_AUTH=4711"});
     };
+    // The cash screens open behind the cash-desk right; so do their verbs.
+    const CommandRun wrongCode = runCommand(QStringLiteral(KAVRANOCTL_BIN), f.scratch,
+                                            QStringLiteral("T1"),
+                                            {"cash-in", "K1", "Ali Veli", "5"}, {},
+                                            {"KAVRANO_AUTH=1"});
+    QCOMPARE(wrongCode.exit, 1);
+    QCOMPARE(wrongCode.err, QStringLiteral("Kullanıcı Şifresi Hatalı / Wrong Password"));
     const auto keyOf = [](const CommandRun &r) {
         return r.json().value(QStringLiteral("KAYIT_NO")).toInteger();
     };

@@ -321,10 +321,16 @@ void CashHandoverTest::verbs() {
     QFETCH(Engine, engine);
     Fixture f(engine);
     f.scratch.writeConnectionFile();
+    test::addUserWithCode(f.scratch.db(), QStringLiteral("Kasa Sorumlusu"),
+                          QStringLiteral("Kasiyer"), QStringLiteral("4711"));
     const auto run = [&](const QStringList &arguments) {
         return test::runCommand(QStringLiteral(KAVRANOCTL_BIN), f.scratch, QStringLiteral("T1"),
-                                arguments);
+                                arguments, {}, {"KAVRANO_AUTH=4711"});
     };
+    QCOMPARE(test::runCommand(QStringLiteral(KAVRANOCTL_BIN), f.scratch, QStringLiteral("T1"),
+                              {"handover", K1, K2, "5"}, {}, {"KAVRANO_AUTH=1"})
+                 .exit,
+             1);
     const test::CommandRun saved =
         run({"handover", K1, K2, "100", "--type", Card, "--date", "2024-02-03", "--time",
              "09:10", "--note", "Devir"});

@@ -468,7 +468,11 @@ private slots:
         fillDay(scratch.db());
         installTemplates(scratch.dir());
         scratch.writeConnectionFile();
-        const auto run = [&](const QStringList &arguments) {
+        test::addUserWithCode(scratch.db(), QStringLiteral("Müdür"), QStringLiteral("Admin"),
+                              QStringLiteral("9090"));
+        test::addUserWithCode(scratch.db(), QStringLiteral("Kasiyer"), QStringLiteral("Kasiyer"),
+                              QStringLiteral("1212"));
+        const auto runAs = [&](const QString &code, const QStringList &arguments) {
             return test::runCommand(QStringLiteral(KAVRANOCTL_BIN), scratch,
                                     QStringLiteral("KASA-PC"),
                                     QStringList{QStringLiteral("cashier-report"),
@@ -476,8 +480,14 @@ private slots:
                                                 QStringLiteral("2024-03-01 07:00"),
                                                 QStringLiteral("--to"),
                                                 QStringLiteral("2024-03-02 05:00")} +
-                                        arguments);
+                                        arguments,
+                                    {}, {QStringLiteral("KAVRANO_AUTH=") + code});
         };
+        const auto run = [&](const QStringList &arguments) {
+            return runAs(QStringLiteral("9090"), arguments);
+        };
+        // The whole report is an administrator's: a cashier's code is refused.
+        QCOMPARE(runAs(QStringLiteral("1212"), {}).exit, 1);
 
         const test::CommandRun json = run({});
         QVERIFY2(json.exit == 0, qPrintable(json.err));
@@ -511,7 +521,8 @@ private slots:
             QStringLiteral(KAVRANOCTL_BIN), scratch, QStringLiteral("KASA-PC"),
             {QStringLiteral("cashier-report"), QStringLiteral("--from"),
              QStringLiteral("2024-03-02 07:00"), QStringLiteral("--to"),
-             QStringLiteral("2024-03-01 05:00")});
+             QStringLiteral("2024-03-01 05:00")},
+            {}, {QStringLiteral("KAVRANO_AUTH=9090")});
         QCOMPARE(reversed.exit, 1);
         QCOMPARE(reversed.err, QStringLiteral("Başlangıç Tarihi Bitiş Tarihinden Önce Olamaz"));
     }
