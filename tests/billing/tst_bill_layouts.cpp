@@ -4,6 +4,7 @@
 #include "billing/bill_layouts.h"
 #include "billing/official_bills.h"
 #include "billing/page_layouts.h"
+#include "tests/fixtures/golden_bytes.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -23,33 +24,8 @@ Decimal dec(const char *text) {
     return *Decimal::fromString(QString::fromLatin1(text));
 }
 
-// Decoded with Qt's own codec, not the code under test.
-QByteArray goldenLine(const QString &line) {
-    static const QRegularExpression raw(QStringLiteral("^\\{([0-9A-F]{2}( [0-9A-F]{2})*)\\}$"));
-    const QRegularExpressionMatch match = raw.match(line);
-    if (match.hasMatch())
-        return QByteArray::fromHex(match.captured(1).remove(QLatin1Char(' ')).toLatin1());
-    QStringEncoder encoder("windows-1254");
-    return encoder.encode(line);
-}
-
-QList<QByteArray> goldenLines(const QStringList &lines) {
-    QList<QByteArray> out;
-    for (const QString &line : lines)
-        out << goldenLine(line);
-    return out;
-}
-
 QByteArray golden(const QString &name) {
-    QFile file(QStringLiteral(GOLDEN_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing golden file %s", qPrintable(name));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    lines.removeLast(); // after the last line's newline
-    QByteArray out;
-    for (const QByteArray &line : goldenLines(lines))
-        out += line + "\r\n";
-    return out;
+    return test::goldenBytes(QStringLiteral(GOLDEN_DIR "/") + name);
 }
 
 // The printed lines without their CR LF (a control line may hold a lone LF byte).
@@ -317,7 +293,7 @@ void TestBillLayouts::edges() {
     QFETCH(QString, absent);
 
     const QList<QByteArray> lines = printedLines(print(which, bill));
-    const QList<QByteArray> wanted = goldenLines(present);
+    const QList<QByteArray> wanted = test::goldenLines(present);
     if (!wanted.isEmpty()) {
         bool found = false;
         for (qsizetype at = 0; !found && at + wanted.size() <= lines.size(); ++at)

@@ -12,6 +12,7 @@
 #include "common/database.h"
 #include "common/decimal.h"
 #include "reports/report_engine.h"
+#include "tests/fixtures/golden_bytes.h"
 #include "tests/fixtures/command_line.h"
 #include "tests/fixtures/scratch_database.h"
 
@@ -40,25 +41,8 @@ const QDateTime PrintedAt(QDate(2024, 3, 2), QTime(5, 10, 30));
 
 QVariant when(const QDate &date) { return db::dateTimeText(date); }
 
-QByteArray goldenLine(const QString &line) {
-    static const QRegularExpression raw(QStringLiteral("^\\{([0-9A-F]{2}( [0-9A-F]{2})*)\\}$"));
-    const QRegularExpressionMatch match = raw.match(line);
-    if (match.hasMatch())
-        return QByteArray::fromHex(match.captured(1).remove(QLatin1Char(' ')).toLatin1());
-    QStringEncoder encoder("windows-1254");
-    return encoder.encode(line);
-}
-
 QByteArray golden(const QString &name) {
-    QFile file(QStringLiteral(GOLDEN_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing golden file %s", qPrintable(name));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    lines.removeLast(); // after the last line's newline
-    QByteArray out;
-    for (const QString &line : lines)
-        out += goldenLine(line) + "\r\n";
-    return out;
+    return test::goldenBytes(QStringLiteral(GOLDEN_DIR "/") + name);
 }
 
 // Where two byte strings part, for a readable failure.
