@@ -58,6 +58,7 @@ enum class PayKind {
     Complimentary, // "Ikram"
     Card,          // a card of "Hızlı Hesap": the whole amount due in `type`
     Button,        // the main screen's payment button: the whole amount due in `type`
+    RoomCharge,    // "Oda Kredi": the bill on the stay of `room` (room_charge.h)
 };
 
 struct PayRequest {
@@ -65,6 +66,7 @@ struct PayRequest {
     Settlement settlement;
     QList<PaymentEntry> entries; // Payment
     QString type;                // Card, Button
+    QString room{};              // RoomCharge: as the account field holds it
 };
 
 // A refusal with no text: the operator or the register said no, and was already told.
