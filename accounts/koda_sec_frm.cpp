@@ -28,7 +28,10 @@ koda_sec_frm::koda_sec_frm(QWidget *parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->horizontalHeader()->hide();
     grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setDefaultSectionSize(48);
+    QFont big = grid_->font();
+    big.setPointSize(14);
+    grid_->setFont(big);
+    grid_->verticalHeader()->setDefaultSectionSize(52);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(grid_, &QTableView::doubleClicked, this, [this] { SecClick(); });
 
