@@ -1,6 +1,7 @@
 // Settling a table, in the one order that is safe with several terminals, a fiscal register
-// and a receipt printer: the payment screen, the quick-payment cards, the main screen's
-// payment button and `kavranoctl pay` all call `pay`.
+// and a receipt printer: the payment screen (its room charge too), the quick-payment cards,
+// the main screen's payment button, `kavranoctl pay` and `kavranoctl room-charge` all call
+// `pay`.
 //   1. claim: one short transaction under the table header's lock: the bill is still the one
 //      the screen showed, every check that can refuse runs, credit and allowance are
 //      reserved, and the table is marked as being settled by this terminal. Other terminals'
