@@ -1,6 +1,7 @@
 #include "accounts/carisec_frm.h"
 
 #include "accounts/account_cards.h"
+#include "accounts/koda_sec_frm.h"
 #include "common/widgets/screen_keyboard.h"
 #include "accounts/yenimusteri_frm.h"
 #include "common/widgets/error_boundary.h"
@@ -8,6 +9,7 @@
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,6 +116,7 @@ carisec_frm::carisec_frm(Session &session, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     const std::tuple<const char *, const char *, void (carisec_frm::*)()> actions[] = {
         {"btnSec", "&Seç", &carisec_frm::SecClick},
+        {"btnOdaSec", "Oda Seç", &carisec_frm::OdaSecClick},
         {"btnYeniMusteri", "&Yeni Müşteri", &carisec_frm::YeniMusteriClick},
         {"btnBAGuncelle", "B/A Güncelle", &carisec_frm::BAGuncelleClick},
         {"btnCariIptal", "Cari Iptal", &carisec_frm::CariIptalClick},
@@ -215,6 +218,23 @@ void carisec_frm::roomChosen(int row) {
     if (row < 0 || row >= roomList_.size())
         return;
     choice_ = {CustomerChoice::Kind::Room, roomList_.at(row).odano};
+    accept();
+}
+
+QString carisec_frm::roomListFile() const {
+    return roomListFile_.isEmpty()
+               ? QDir(session_.programDir()).absoluteFilePath(QStringLiteral("mlist.txt"))
+               : roomListFile_;
+}
+
+void carisec_frm::OdaSecClick() {
+    keyboard_->hide();
+    koda_sec_frm rooms(this);
+    rooms.setRoomListFile(roomListFile());
+    if (rooms.exec() != QDialog::Accepted)
+        return;
+    // The room's text becomes the table's account as a chosen account's name does.
+    choice_ = {CustomerChoice::Kind::Account, rooms.chosen()};
     accept();
 }
 

@@ -29,6 +29,10 @@ public:
     static CustomerChoice choose(Session &session, QWidget *parent);
     const CustomerChoice &choice() const { return choice_; }
 
+    // The hotel's room list that "Oda Seç" shows; by default "mlist.txt" in the program folder.
+    void setRoomListFile(const QString &path) { roomListFile_ = path; }
+    QString roomListFile() const;
+
     // The accounts the card list shows, in its order.
     const QList<AccountSummary> &shownAccounts() const { return shown_; }
     QListWidget *accountCards() const { return cards_; }
@@ -47,8 +51,10 @@ private:
     void BAGuncelleClick();
     void CariIptalClick();
     void roomChosen(int row);
+    void OdaSecClick();
 
     Session &session_;
+    QString roomListFile_;
     CustomerChoice choice_;
     QList<AccountSummary> shown_;
     QList<Room> roomList_;

@@ -1,4 +1,5 @@
 #include "app/main_screen_actions_impl.h"
+#include "app/site_config.h"
 
 #include "admin/ayarlar_frm.h"
 #include "admin/clayar_frm.h"
@@ -322,7 +323,9 @@ void MainScreenActionsImpl::openCashierReport(int mode, const QString &) {
 // ---- Customer accounts ----------------------------------------------------------------------
 
 void MainScreenActionsImpl::chooseCustomer() {
-    const accounts::CustomerChoice choice = accounts::carisec_frm::choose(session_, &main_);
+    accounts::carisec_frm form(session_, &main_);
+    form.setRoomListFile(readSiteConfig(programDir_).roomListFile);
+    const accounts::CustomerChoice choice = form.run();
     if (const auto refusal =
             accounts::applyCustomerChoice(session_.db(), session_.hall(), session_.table(), choice))
         TaskDialog::ask(*refusal, &main_);

@@ -102,7 +102,11 @@ SiteConfig readSiteConfig(const QString &programDir) {
             config.adminNumbers = numbers;
         }
         config.codeKey = values.value(QStringLiteral("site/code_key")).toUtf8();
+        config.roomListFile = values.value(QStringLiteral("hotel/room_list"));
     }
+    if (config.roomListFile.isEmpty())
+        config.roomListFile = QStringLiteral("mlist.txt");
+    config.roomListFile = QDir(programDir).absoluteFilePath(config.roomListFile);
     const QByteArray user = qgetenv("KAVRANO_DB_USER");
     if (!user.isEmpty())
         config.data.user = QString::fromLocal8Bit(user);

@@ -24,6 +24,9 @@ struct SiteConfig {
     Login backOffice{QStringLiteral("admin"), QStringLiteral("kavrano-change-me")};
     // The secret that keys the hashes of user codes ([site] code_key); empty = none yet.
     QByteArray codeKey;
+    // The hotel software's list of rooms ([hotel] room_list), an absolute path: a relative
+    // one is taken in the program folder; by default "mlist.txt" there.
+    QString roomListFile;
 };
 
 class SiteConfigError : public std::runtime_error {

@@ -167,6 +167,8 @@ const QList<Verb> &verbs() {
          QStringLiteral("HALL TABLE TYPE=AMOUNT [TYPE=AMOUNT ...] [--customer ACCOUNT] "
                         "[--auth CODE] [--tax-number N]"),
          runPay},
+        {QStringLiteral("room-charge"), QStringLiteral("HALL TABLE ROOM [--auth CODE]"),
+         runRoomCharge},
         {QStringLiteral("newtable"), QStringLiteral("HALL NAME --waiter CODE [--covers N]"),
          runNewTable},
         {QStringLiteral("transfer"), QStringLiteral("HALL TABLE TO_HALL TO_TABLE [--auth CODE]"),

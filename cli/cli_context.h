@@ -104,6 +104,7 @@ int runService(Context &context, const QStringList &arguments);
 int runCovers(Context &context, const QStringList &arguments);
 int runBill(Context &context, const QStringList &arguments);
 int runPay(Context &context, const QStringList &arguments);
+int runRoomCharge(Context &context, const QStringList &arguments);
 int runHallAdd(Context &context, const QStringList &arguments);
 int runTableAdd(Context &context, const QStringList &arguments);
 int runPrinterRoute(Context &context, const QStringList &arguments);

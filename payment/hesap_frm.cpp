@@ -191,11 +191,8 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     QPushButton *unpaid = button(QStringLiteral("Ödenmez"), QStringLiteral("btn_odenmez"));
     QPushButton *complimentary = button(QStringLiteral("Ikram"), QStringLiteral("btn_ikram"));
     QPushButton *close = button(QStringLiteral("&Kapat"), QStringLiteral("btn2"), theme::Role::Danger);
-    // Charging a room needs the hotel's folio link, which this terminal does not have yet:
-    // the button is there for hotel halls but does nothing it cannot finish.
     QPushButton *room = button(QStringLiteral("Oda Kredi"), QStringLiteral("btn7"));
     room->setVisible(hall_.hotel);
-    room->setEnabled(false);
     theme::setBig(pay);
     connect(back, &QPushButton::clicked, keypad, &Keypad::backspacePressed);
     connect(clear, &QPushButton::clicked, keypad, &Keypad::clearPressed);
@@ -215,6 +212,7 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     connect(unpaid, &QPushButton::clicked, this, [this] { closeUnpaid(PayKind::Unpaid); });
     connect(complimentary, &QPushButton::clicked, this,
             [this] { closeUnpaid(PayKind::Complimentary); });
+    connect(room, &QPushButton::clicked, this, &hesap_frm::btn7Click);
     connect(close, &QPushButton::clicked, this, &hesap_frm::reject);
 
     auto *totals = new QGridLayout;
@@ -404,6 +402,13 @@ void hesap_frm::secKapat() {
     setWorkingAmount(session_, types_.at(target_), bill_.subtotal);
     refreshAmounts();
     hesapAl();
+}
+
+void hesap_frm::btn7Click() {
+    // The room is the account the table is settled for, as the pay flow reads it.
+    PayRequest request{PayKind::RoomCharge, settlementOf(bill_, accountField_), {}, {}, {}};
+    request.room = request.settlement.account.value_or(bill_.account);
+    settleWith(request);
 }
 
 void hesap_frm::closeUnpaid(PayKind kind) {

@@ -69,6 +69,7 @@ private:
     void hesapAl();
     void secKapat();
     void closeUnpaid(PayKind kind);
+    void btn7Click(); // "Oda Kredi"
     void settleWith(const PayRequest &request);
     void refreshAmounts();
     void refreshFigures(); // entered, remaining and change from the working rows

@@ -3,6 +3,7 @@
 #include "accounts/account_postings.h"
 #include "billing/bill_printing.h"
 #include "common/database.h"
+#include "payment/room_charge.h"
 
 namespace kavrano::payment {
 
@@ -69,6 +70,8 @@ QString paymentTextOf(const PayRequest &r) {
     case PayKind::Unpaid:
     case PayKind::Complimentary:
         return unpaidKindOf(r.kind);
+    case PayKind::RoomCharge:
+        return kind::Credit;
     case PayKind::Card:
     case PayKind::Button:
         break;
@@ -99,6 +102,8 @@ Outcome<Claim> claim(const Session &session, const PayRequest &r) {
     if (auto refusal = refusalOf(r, bill, c.claimed.hall, account))
         return Outcome<Claim>::refused(*refusal);
     c.entries = entriesAtDue(r.entries, bill.subtotal);
+    if (r.kind == PayKind::RoomCharge && !findStay(db, roomOf(r.room)))
+        return Outcome<Claim>::refused(roomNotFound());
 
     if (account.named && r.kind == PayKind::Payment) {
         const Decimal credit = creditOf(c.entries);
@@ -114,7 +119,8 @@ Outcome<Claim> claim(const Session &session, const PayRequest &r) {
         c.reservedAllowance = bill.subtotal;
     }
 
-    c.fiscal = billing::readFiscalRegisterSettings(db).has_value();
+    // A room charge is no sale on the register: the hotel bills the guest.
+    c.fiscal = r.kind != PayKind::RoomCharge && billing::readFiscalRegisterSettings(db).has_value();
     if (c.fiscal) {
         switch (r.kind) {
         case PayKind::Payment:
@@ -129,6 +135,8 @@ Outcome<Claim> claim(const Session &session, const PayRequest &r) {
             break;
         case PayKind::Button:
             c.registerPayment = paymentButtonRegisterPayment(bill.subtotal);
+            break;
+        case PayKind::RoomCharge:
             break;
         }
     }
@@ -174,7 +182,8 @@ billing::FiscalRequest fiscalRequestOf(const Claim &c, const Settlement &s) {
 std::optional<billing::ClosingPrint> prepareReceipt(const Session &session, const PayRequest &r,
                                                      const Claim &c) {
     const QString paymentText = paymentTextOf(r);
-    if (!c.claimed.hall.closingReceipt || paymentText.startsWith(kind::Register))
+    if (r.kind == PayKind::RoomCharge || !c.claimed.hall.closingReceipt ||
+        paymentText.startsWith(kind::Register))
         return std::nullopt;
     billing::BillSource source;
     source.hall = c.claimed.bill.hall;
@@ -212,6 +221,14 @@ Outcome<Settled> post(const Session &session, const PayRequest &r, const Claim &
     case PayKind::Button:
         settled = postQuickly(session, s, c.claimed, r.type, r.kind == PayKind::Card);
         break;
+    case PayKind::RoomCharge: {
+        // Locked: two tables charged to one room add up.
+        const std::optional<RoomStay> stay = findStay(db, roomOf(r.room), true);
+        if (!stay)
+            return Outcome<Settled>::refused(roomNotFound());
+        settled = postRoomCharge(session, s, c.claimed, *stay);
+        break;
+    }
     }
     tx.commit();
     return Outcome<Settled>::done(settled);
@@ -249,6 +266,12 @@ Outcome<Settled> pay(const Session &session, const PayRequest &request, PayQuest
             if (const auto question = creditQuestion(account, r.entries))
                 if (!questions.confirm(*question))
                     return Outcome<Settled>::refused(stopped());
+        }
+        if (r.kind == PayKind::RoomCharge) {
+            if (!findStay(db, roomOf(r.room)))
+                return Outcome<Settled>::refused(roomNotFound());
+            if (!questions.confirm(roomChargeQuestion()))
+                return Outcome<Settled>::refused(stopped());
         }
         if (isUnpaid(r.kind)) {
             if (auto refusal = chooseAccountRefusal(hall, shown))

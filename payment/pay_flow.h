@@ -1,6 +1,7 @@
 // Settling a table, in the one order that is safe with several terminals, a fiscal register
-// and a receipt printer: the payment screen, the quick-payment cards, the main screen's
-// payment button and `kavranoctl pay` all call `pay`.
+// and a receipt printer: the payment screen (its room charge too), the quick-payment cards,
+// the main screen's payment button, `kavranoctl pay` and `kavranoctl room-charge` all call
+// `pay`.
 //   1. claim: one short transaction under the table header's lock: the bill is still the one
 //      the screen showed, every check that can refuse runs, credit and allowance are
 //      reserved, and the table is marked as being settled by this terminal. Other terminals'
@@ -58,6 +59,7 @@ enum class PayKind {
     Complimentary, // "Ikram"
     Card,          // a card of "Hızlı Hesap": the whole amount due in `type`
     Button,        // the main screen's payment button: the whole amount due in `type`
+    RoomCharge,    // "Oda Kredi": the bill on the stay of `room` (room_charge.h)
 };
 
 struct PayRequest {
@@ -65,6 +67,7 @@ struct PayRequest {
     Settlement settlement;
     QList<PaymentEntry> entries; // Payment
     QString type;                // Card, Button
+    QString room{};              // RoomCharge: as the account field holds it
 };
 
 // A refusal with no text: the operator or the register said no, and was already told.

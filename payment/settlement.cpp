@@ -6,6 +6,7 @@
 #include "common/business_time.h"
 #include "common/database.h"
 #include "schema/row_batch.h"
+#include "payment/room_charge.h"
 #include "payment/stock_posting.h"
 #include "payment/table_clearing.h"
 #include "voids/audit_log.h"
@@ -656,6 +657,49 @@ Settled postUnpaid(const Session &session, const Settlement &s, const Claimed &l
 
     stok_yaz(db, locked, s, unpaidKind);
     return {unpaidKind, bill.billNumber, locked.hall.openByName};
+}
+
+Settled postRoomCharge(const Session &session, const Settlement &s, const Claimed &locked,
+                       const RoomStay &stay) {
+    const QSqlDatabase db = session.db();
+    const TableBill &bill = locked.bill;
+
+    writeFolioCharge(db, stay, bill.billNumber, bill.subtotal, s.date, session.cashier(),
+                     bill.hall);
+
+    // The hall's own account, under the room's name: the money is owed through the hotel.
+    Account house = hallAccount(bill.hall);
+    house.name = stay.room;
+    accounts::AccountMovements accounts = movementsOf(db, bill, s);
+    accounts.add(refOf(house), kind::Credit, kind::Credit, bill.subtotal, Decimal());
+    accounts.flush();
+
+    // Only the placeholder, as for quick payment.
+    db::exec(db,
+             QStringLiteral("UPDATE Q_adisyon SET pax = :pax, kuver = :kuver, detay = '0', islem "
+                            "= :islem, tarih = :tarih, saat = :saat, kasiyer = :kasiyer, garson = "
+                            ":garson, cari = :cari, tutar = :tutar, ind = :ind, servis = :servis, "
+                            "hall_name = :h, masa = :m WHERE islem IS NULL AND adisyon = :n"),
+             {{QStringLiteral("pax"), bill.covers.toVariant()},
+              {QStringLiteral("kuver"), bill.coverCharge.toVariant()},
+              {QStringLiteral("islem"), kind::Credit},
+              {QStringLiteral("tarih"), db::dateTimeText(s.date)},
+              {QStringLiteral("saat"), timeText(s.now.time())},
+              {QStringLiteral("kasiyer"),
+               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("kasiyer"), session.cashier())},
+              {QStringLiteral("garson"),
+               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("garson"), bill.waiter)},
+              {QStringLiteral("cari"),
+               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("cari"), stay.room)},
+              {QStringLiteral("tutar"), bill.subtotal.toVariant()},
+              {QStringLiteral("ind"), bill.discount.toVariant()},
+              {QStringLiteral("servis"), bill.serviceTotal.toVariant()},
+              {QStringLiteral("h"), bill.hall},
+              {QStringLiteral("m"), bill.table},
+              {QStringLiteral("n"), bill.billNumber.toVariant()}});
+
+    stok_yaz(db, locked, s, kind::Sale);
+    return {kind::Sale, bill.billNumber, locked.hall.openByName};
 }
 
 } // namespace kavrano::payment

@@ -236,5 +236,11 @@ Settled postUnpaid(const Session &session, const Settlement &settlement, const C
 // A card of "Hızlı Hesap" (`card`) or the payment button: the whole amount due in `type`.
 Settled postQuickly(const Session &session, const Settlement &settlement, const Claimed &claimed,
                     const QString &type, bool card);
+struct RoomStay;
+// "Oda Kredi" on `stay` (room_charge.h): the folio rows, the movement on the hall's
+// pseudo-account named after the room, the closed bill "KREDI", then the stock rows and the
+// clearing. No cash-desk row.
+Settled postRoomCharge(const Session &session, const Settlement &settlement, const Claimed &claimed,
+                       const RoomStay &stay);
 
 } // namespace kavrano::payment

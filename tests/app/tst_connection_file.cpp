@@ -21,6 +21,8 @@ private slots:
     void siteConfigRefused();
     void siteConfigValues_data();
     void siteConfigValues();
+    void roomListFile_data();
+    void roomListFile();
     void codeKeyAddedOnce();
     void terminalOverride();
 };
@@ -180,6 +182,33 @@ void ConnectionFileTest::siteConfigValues() {
     QCOMPARE(config.data.password, password);
     QCOMPARE(config.adminNumbers, admins);
     QCOMPARE(config.maintenanceCode, maintenance);
+}
+
+// The hotel's room list: in the program folder unless kavrano.conf names another place.
+void ConnectionFileTest::roomListFile_data() {
+    QTest::addColumn<QByteArray>("content"); // "-" = no file
+    QTest::addColumn<QString>("path");       // "DIR/" = the program folder
+    QTest::newRow("no kavrano.conf") << QByteArray("-") << "DIR/mlist.txt";
+    QTest::newRow("not set") << QByteArray("[site]\nmaintenance_code=5\n") << "DIR/mlist.txt";
+    QTest::newRow("relative") << QByteArray("[hotel]\nroom_list = otel/odalar.txt\n")
+                              << "DIR/otel/odalar.txt";
+    QTest::newRow("absolute") << QByteArray("[hotel]\nroom_list=/srv/otel/mlist.txt\n")
+                              << "/srv/otel/mlist.txt";
+}
+
+void ConnectionFileTest::roomListFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    if (content != "-") {
+        QFile file(dir.filePath(QStringLiteral("kavrano.conf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    path.replace(QStringLiteral("DIR/"), dir.path() + QLatin1Char('/'));
+    QCOMPARE(app::readSiteConfig(dir.path()).roomListFile, path);
 }
 
 void ConnectionFileTest::codeKeyAddedOnce() {
