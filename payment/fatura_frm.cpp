@@ -105,6 +105,7 @@ fatura_frm::fatura_frm(Session &session, const QString &accountField, QWidget *p
     QPushButton *choose = button(QStringLiteral("Cari  Seç"), "btnCariSec");
     QPushButton *close = button(QStringLiteral("&Kapat"), "btnKapat", theme::Role::Danger);
     theme::setBig(print);
+    inWords->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     inWords->setMinimumHeight(44);
     connect(inWords, &QPushButton::clicked, this,
             [this] { words_->setText(amountInWords(opening_.subtotal)); });
@@ -115,36 +116,36 @@ fatura_frm::fatura_frm(Session &session, const QString &accountField, QWidget *p
     const auto caption = [this](const QString &text) { return new QLabel(text, this); };
     auto *form = new QGridLayout;
     int row = 0;
-    form->addWidget(caption(QStringLiteral("Ünvan")), row, 0);
-    form->addWidget(title_, row++, 1, 1, 3);
-    form->addWidget(caption(QStringLiteral("Adres")), row, 0);
-    form->addWidget(address1_, row++, 1, 1, 3);
-    form->addWidget(caption(QStringLiteral("Adres")), row, 0);
-    form->addWidget(address2_, row++, 1, 1, 3);
-    form->addWidget(caption(QStringLiteral("Vergi Dairesi")), row, 0);
-    form->addWidget(taxOffice_, row, 1);
-    form->addWidget(caption(QStringLiteral("Vergi No")), row, 2);
-    form->addWidget(taxNumber_, row++, 3);
-    form->addWidget(caption(QStringLiteral("Kart No")), row, 0);
-    form->addWidget(card_, row++, 1);
+    const auto addRow = [&](const QString &text, QWidget *field, QLayout *fields = nullptr) {
+        form->addWidget(caption(text), row, 0);
+        if (field)
+            form->addWidget(field, row++, 1);
+        else
+            form->addLayout(fields, row++, 1);
+    };
+    addRow(QStringLiteral("Ünvan"), title_);
+    addRow(QStringLiteral("Adres"), address1_);
+    addRow(QStringLiteral("Adres"), address2_);
+    addRow(QStringLiteral("Vergi Dairesi"), taxOffice_);
+    addRow(QStringLiteral("Vergi No"), taxNumber_);
+    addRow(QStringLiteral("Kart No"), card_);
     // The amount in words starts empty; the button beside it writes it, ready to edit.
     auto *words = new QHBoxLayout;
     words->addWidget(words_, 1);
     words->addWidget(inWords);
-    form->addWidget(caption(QStringLiteral("Yazıyla")), row, 0);
-    form->addLayout(words, row++, 1, 1, 3);
-    form->addWidget(caption(QStringLiteral("Fatura Tarihi")), row, 0);
+    addRow(QStringLiteral("Yalnız"), nullptr, words);
     auto *when = new QHBoxLayout;
-    when->addWidget(date_, 1);
-    when->addWidget(time_, 1);
-    form->addLayout(when, row++, 1);
+    when->addWidget(date_);
+    when->addWidget(time_);
+    when->addStretch(1);
+    addRow(QStringLiteral("Fatura Tarihi"), nullptr, when);
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(creditCard_);
     boxes->addWidget(showDiscount_);
     boxes->addStretch(1);
-    form->addLayout(boxes, row++, 1, 1, 3);
+    form->addLayout(boxes, row++, 1);
     form->setColumnStretch(1, 1);
-    form->setColumnStretch(3, 1);
+    form->setRowStretch(row, 1); // the fields stay together at the top
 
     auto *figures = new QGridLayout;
     figures->addWidget(caption(QStringLiteral("Servis + Kuver")), 0, 0);

@@ -5,3 +5,6 @@ kavrano_test(payment_screens
 kavrano_test(payment_split_screens
   SOURCES tst_split_screens.cpp settlement_fixture.h
   LIBS kavrano_payment_frm kavrano_schema)
+kavrano_test(payment_invoice_screens
+  SOURCES tst_invoice_screens.cpp invoice_fixture.h settlement_fixture.h
+  LIBS kavrano_payment_frm kavrano_schema)
