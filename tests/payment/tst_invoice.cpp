@@ -211,6 +211,7 @@ void InvoiceTest::verb_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("lines"); // lines of the .txt, or the refusal on stderr
+    QTest::addColumn<bool>("askCode");      // the terminal's payment prompt (sifreliodeme)
     const QStringList base = {"--date", "2024-05-03 21:15"};
     for (Engine engine : engines()) {
         const QByteArray e = db::engineName(engine).toUtf8();
@@ -218,7 +219,7 @@ void InvoiceTest::verb_data() {
             << engine << (QStringList{"5"} + base) << 0
             << QStringList{"Ünvan Deniz Tekstil A.Ş. Fatura Tarihi 03.05.2024 21:15",
                            "Vergi Dairesi Kadıköy Vergi No 1234567890", "İndirim " + money("0"),
-                           "Yalnız İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş"};
+                           "Yalnız İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş"} << false;
         QTest::addRow("%s: given", e.constData())
             << engine
             << (QStringList{"5", "--title", "Moda Gıda Ltd.", "--tax-office", "Moda",
@@ -229,13 +230,19 @@ void InvoiceTest::verb_data() {
             << QStringList{"Ünvan Moda Gıda Ltd. Fatura Tarihi 03.05.2024 21:15",
                            "Vergi Dairesi Moda Vergi No 1234567890", "İndirim " + money("63"),
                            "Yalnız Yalnız yazıyla", "Kart No 4111",
-                           "Kredi Kartı ile tahsil edildi"};
+                           "Kredi Kartı ile tahsil edildi"} << false;
         QTest::addRow("%s: unknown table", e.constData())
-            << engine << QStringList{"99"} << 1 << QStringList{"Masa bulunamadı: 99"};
+            << engine << QStringList{"99"} << 1 << QStringList{"Masa bulunamadı: 99"} << false;
         QTest::addRow("%s: nothing on the table", e.constData())
-            << engine << QStringList{"6"} << 1 << QStringList{"Masada ürün yok: 6"};
+            << engine << QStringList{"6"} << 1 << QStringList{"Masada ürün yok: 6"} << false;
         QTest::addRow("%s: a file of another kind", e.constData())
-            << engine << QStringList{"5", "--out", "fatura.csv"} << 2 << QStringList{};
+            << engine << QStringList{"5", "--out", "fatura.csv"} << 2 << QStringList{} << false;
+        QTest::addRow("%s: the terminal asks for a code", e.constData())
+            << engine << QStringList{"5"} << 1
+            << QStringList{"Kullanıcı Şifresi Hatalı / Wrong Password"} << true;
+        QTest::addRow("%s: a cashier's code", e.constData())
+            << engine << (QStringList{"5", "--auth", "1111"} + base) << 0
+            << QStringList{"Ünvan Deniz Tekstil A.Ş. Fatura Tarihi 03.05.2024 21:15"} << true;
     }
 }
 
@@ -244,7 +251,10 @@ void InvoiceTest::verb() {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QStringList, lines);
+    QFETCH(bool, askCode);
     InvoiceFixture f(engine);
+    db::exec(f.db(), QStringLiteral("UPDATE Q_admin_c SET sifreliodeme = :on WHERE clnum = :t"),
+             {{QStringLiteral("on"), askCode}, {QStringLiteral("t"), Terminal}});
     f.scratch.writeConnectionFile();
     reports::installTemplates(f.scratch.dir());
     const QStringList before = f.snapshot();
