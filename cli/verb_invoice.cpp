@@ -19,8 +19,8 @@ int runInvoice(Context &context, const QStringList &arguments) {
     const VerbArguments parsed = parseVerbArguments(
         rest, {QStringLiteral("--out"), QStringLiteral("--title"), QStringLiteral("--address"),
                QStringLiteral("--address2"), QStringLiteral("--tax-office"),
-               QStringLiteral("--tax-number"), QStringLiteral("--card"),
-               QStringLiteral("--words"), QStringLiteral("--date"), QStringLiteral("--auth")});
+               QStringLiteral("--tax-number"), QStringLiteral("--card"), QStringLiteral("--words"),
+               QStringLiteral("--date"), QStringLiteral("--auth")});
     if (parsed.positional.size() != 2)
         throw UsageError{QStringLiteral("invoice takes a hall and a table")};
     if (!parsed.options.contains(QStringLiteral("out")))

@@ -207,9 +207,10 @@ void fatura_frm::CariSecClick() {
 void fatura_frm::YazdirClick() {
     keyboard_->hide();
     guarded(this, [&] {
-        const reports::Template form = reports::loadTemplate(
-            reports::templatePath(session_.programDir(), InvoiceTemplate));
-        const reports::DataSets data = invoiceData(invoiceRecord(opening_, entry()), opening_.groups);
+        const reports::Template form =
+            reports::loadTemplate(reports::templatePath(session_.programDir(), InvoiceTemplate));
+        const reports::DataSets data =
+            invoiceData(invoiceRecord(opening_, entry()), opening_.groups);
         const reports::LaidOutReport pages = reports::layOut(form, data);
         if (printInvoice) {
             printInvoice(form, data, pages);

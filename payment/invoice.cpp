@@ -93,9 +93,9 @@ std::optional<InvoiceBuyer> buyerOfCard(const QSqlDatabase &db, const QString &n
     if (name.isEmpty() || name == WalkInName)
         return std::nullopt;
     db::Rows q = db::exec(db,
-                           QStringLiteral("SELECT HESADI, Adres, Verda, Verno FROM Q_Customer "
-                                          "WHERE HESADI = :n ORDER BY CARIHESAP_ID LIMIT 1"),
-                           {{QStringLiteral("n"), name}});
+                          QStringLiteral("SELECT HESADI, Adres, Verda, Verno FROM Q_Customer "
+                                         "WHERE HESADI = :n ORDER BY CARIHESAP_ID LIMIT 1"),
+                          {{QStringLiteral("n"), name}});
     if (!q.next())
         return std::nullopt;
     InvoiceBuyer b;
@@ -134,15 +134,16 @@ InvoiceRecord invoiceRecord(const InvoiceOpening &opening, const InvoiceEntry &e
 reports::DataSets invoiceData(const InvoiceRecord &r, const QList<VatGroup> &groups) {
     reports::DataSets sets;
     reports::DataSet record;
-    record.columns = {QStringLiteral("unvan"),  QStringLiteral("adres1"), QStringLiteral("adres2"),
-                      QStringLiteral("vergida"), QStringLiteral("verno"), QStringLiteral("tar"),
-                      QStringLiteral("yazi"),   QStringLiteral("tut"),    QStringLiteral("servs"),
-                      QStringLiteral("alttut"), QStringLiteral("kdv"),    QStringLiteral("kart"),
-                      QStringLiteral("innd"),   QStringLiteral("kileodendi")};
-    record.rows << QVariantList{r.unvan,         r.adres1,        r.adres2,         r.vergida,
-                                r.verno,         r.tar,           r.yazi,           figure(r.tut),
-                                figure(r.servs), figure(r.alttut), figure(r.kdv),   r.kart,
-                                figure(r.innd),  r.kileodendi};
+    record.columns = {
+        QStringLiteral("unvan"),   QStringLiteral("adres1"),    QStringLiteral("adres2"),
+        QStringLiteral("vergida"), QStringLiteral("verno"),     QStringLiteral("tar"),
+        QStringLiteral("yazi"),    QStringLiteral("tut"),       QStringLiteral("servs"),
+        QStringLiteral("alttut"),  QStringLiteral("kdv"),       QStringLiteral("kart"),
+        QStringLiteral("innd"),    QStringLiteral("kileodendi")};
+    record.rows << QVariantList{
+        r.unvan,       r.adres1, r.adres2,       r.vergida,       r.verno,
+        r.tar,         r.yazi,   figure(r.tut),  figure(r.servs), figure(r.alttut),
+        figure(r.kdv), r.kart,   figure(r.innd), r.kileodendi};
     sets.insert(QStringLiteral("fatura"), record);
     reports::DataSet vat;
     vat.columns = {QStringLiteral("KDV"),        QStringLiteral("hall_name"),
@@ -150,9 +151,14 @@ reports::DataSets invoiceData(const InvoiceRecord &r, const QList<VatGroup> &gro
                    QStringLiteral("indpercent"), QStringLiteral("toplam"),
                    QStringLiteral("NETFIYAT"),   QStringLiteral("kdvsi")};
     for (const VatGroup &g : groups)
-        vat.rows << QVariantList{figure(g.kdv),        g.hall,           g.table,
-                                 g.fatura,             figure(g.indpercent), figure(g.toplam),
-                                 figure(g.netfiyat),   figure(g.kdvsi)};
+        vat.rows << QVariantList{figure(g.kdv),
+                                 g.hall,
+                                 g.table,
+                                 g.fatura,
+                                 figure(g.indpercent),
+                                 figure(g.toplam),
+                                 figure(g.netfiyat),
+                                 figure(g.kdvsi)};
     sets.insert(QStringLiteral("kdvler"), vat);
     return sets;
 }

@@ -47,13 +47,13 @@ inline constexpr int Adres2Width = 50;
 inline constexpr int YaziWidth = 200;
 
 struct InvoiceOpening {
-    bool found = false;     // the hall has such a table
+    bool found = false; // the hall has such a table
     qsizetype lineCount = 0;
-    QString caption;        // the window's caption
-    Decimal serviceAndCover; // "Servis + Kuver"
-    Decimal subtotal;        // "Toplam": the table's subtotal
-    Decimal discount;        // the table's indtotal
-    QList<VatGroup> groups;  // by KDV, then heading
+    QString caption;                   // the window's caption
+    Decimal serviceAndCover;           // "Servis + Kuver"
+    Decimal subtotal;                  // "Toplam": the table's subtotal
+    Decimal discount;                  // the table's indtotal
+    QList<VatGroup> groups;            // by KDV, then heading
     std::optional<InvoiceBuyer> buyer; // from the card the account field names
 };
 
@@ -89,12 +89,12 @@ struct InvoiceRecord {
     QString verno;
     QDateTime tar;
     QString yazi;
-    Decimal tut;  // the net total: the groups' NETFIYAT summed
-    Decimal servs; // "Servis + Kuver"
+    Decimal tut;    // the net total: the groups' NETFIYAT summed
+    Decimal servs;  // "Servis + Kuver"
     Decimal alttut; // the table's subtotal
-    Decimal kdv;   // the VAT total: the groups' kdvsi summed
+    Decimal kdv;    // the VAT total: the groups' kdvsi summed
     QString kart;
-    Decimal innd;  // the table's discount when "Ind. Göster" is ticked, else 0
+    Decimal innd;       // the table's discount when "Ind. Göster" is ticked, else 0
     QString kileodendi; // "Kredi Kartı ile tahsil edildi" when "Kredi Kartı" is ticked
 };
 

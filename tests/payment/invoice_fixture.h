@@ -23,9 +23,8 @@ struct InvoiceFixture : SettlementFixture {
                  {{QStringLiteral("n"), QStringLiteral("Pencere")},
                   {QStringLiteral("h"), Hall},
                   {QStringLiteral("m"), Table}});
-        db::exec(d,
-                 QStringLiteral("UPDATE Q_master_detay SET fatura = CASE WHEN ReceteKodu IN "
-                                "('1001', '1002') THEN 'YIYECEK' ELSE 'ICECEK' END"));
+        db::exec(d, QStringLiteral("UPDATE Q_master_detay SET fatura = CASE WHEN ReceteKodu IN "
+                                   "('1001', '1002') THEN 'YIYECEK' ELSE 'ICECEK' END"));
         db::exec(d,
                  QStringLiteral("UPDATE Q_Customer SET Adres = :a, Verda = :vd, Verno = :vn "
                                 "WHERE HESADI = :n"),
@@ -38,10 +37,11 @@ struct InvoiceFixture : SettlementFixture {
     // Every row the invoice reads, to show that it changes none.
     QStringList snapshot() const {
         QStringList all;
-        for (const char *table : {"Q_master_table", "Q_master_detay", "Q_Customer",
-                                  "Q_Customer_details", "Q_adisyon", "Q_sanal", "Q_kasa_detay",
-                                  "Q_Items_mov", "Q_bugs"})
-            all << rows(db(), QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+        for (const char *table :
+             {"Q_master_table", "Q_master_detay", "Q_Customer", "Q_Customer_details", "Q_adisyon",
+              "Q_sanal", "Q_kasa_detay", "Q_Items_mov", "Q_bugs"})
+            all << rows(db(),
+                        QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
         return all;
     }
 };

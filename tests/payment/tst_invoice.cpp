@@ -19,8 +19,14 @@ using db::Engine;
 namespace {
 
 QString groupText(const VatGroup &g) {
-    return QStringList{g.kdv.plainText(), g.hall, g.table, g.fatura, g.indpercent.plainText(),
-                       g.toplam.exactText(), g.netfiyat.exactText(), g.kdvsi.exactText()}
+    return QStringList{g.kdv.plainText(),
+                       g.hall,
+                       g.table,
+                       g.fatura,
+                       g.indpercent.plainText(),
+                       g.toplam.exactText(),
+                       g.netfiyat.exactText(),
+                       g.kdvsi.exactText()}
         .join(QLatin1Char('|'));
 }
 
@@ -67,7 +73,8 @@ void InvoiceTest::opening() {
     const InvoiceOpening o = invoiceOpening(f.db(), Hall, Table);
     QVERIFY(o.found);
     QVERIFY(!invoiceRefusal(o, Table));
-    QCOMPARE(o.caption, QStringLiteral("Fatura Masa No:..5 Masa Adı:..Pencere  Garson:..Garson Elif"));
+    QCOMPARE(o.caption,
+             QStringLiteral("Fatura Masa No:..5 Masa Adı:..Pencere  Garson:..Garson Elif"));
     QCOMPARE(o.serviceAndCover, dec("55.2")); // 252 / 100 x 10 + 0 + 30
     QCOMPARE(o.subtotal, dec("244.2"));
     QCOMPARE(o.discount, dec("63"));
@@ -96,11 +103,18 @@ void InvoiceTest::accountField_data() {
     for (Engine engine : engines()) {
         const QByteArray e = db::engineName(engine).toUtf8();
         QTest::addRow("%s: the table's own", e.constData()) << engine << QString() << Buyer << "";
-        QTest::addRow("%s: another card", e.constData())
-            << engine << "Ahmet Yılmaz" << "Ahmet Yılmaz" << "Kat 3";
-        QTest::addRow("%s: walk-in", e.constData()) << engine << "Günlük Müsteri" << "-" << "";
-        QTest::addRow("%s: no card", e.constData()) << engine << "Masa notu" << "-" << "";
-        QTest::addRow("%s: empty", e.constData()) << engine << "" << "-" << "";
+        QTest::addRow("%s: another card", e.constData()) << engine << "Ahmet Yılmaz"
+                                                         << "Ahmet Yılmaz"
+                                                         << "Kat 3";
+        QTest::addRow("%s: walk-in", e.constData()) << engine << "Günlük Müsteri"
+                                                    << "-"
+                                                    << "";
+        QTest::addRow("%s: no card", e.constData()) << engine << "Masa notu"
+                                                    << "-"
+                                                    << "";
+        QTest::addRow("%s: empty", e.constData()) << engine << ""
+                                                  << "-"
+                                                  << "";
     }
 }
 
@@ -123,10 +137,14 @@ void InvoiceTest::record_data() {
     QTest::addColumn<bool>("showDiscount");
     QTest::addColumn<QString>("innd");
     QTest::addColumn<QString>("kileodendi");
-    QTest::newRow("nothing ticked") << false << false << "0" << "";
-    QTest::newRow("Ind. Göster") << false << true << "63" << "";
-    QTest::newRow("Kredi Kartı") << true << false << "0" << "Kredi Kartı ile tahsil edildi";
-    QTest::newRow("both") << true << true << "63" << "Kredi Kartı ile tahsil edildi";
+    QTest::newRow("nothing ticked") << false << false << "0"
+                                    << "";
+    QTest::newRow("Ind. Göster") << false << true << "63"
+                                 << "";
+    QTest::newRow("Kredi Kartı") << true << false << "0"
+                                 << "Kredi Kartı ile tahsil edildi";
+    QTest::newRow("both") << true << true << "63"
+                          << "Kredi Kartı ile tahsil edildi";
 }
 
 void InvoiceTest::record() {
@@ -155,8 +173,8 @@ void InvoiceTest::record() {
     QCOMPARE(QStringList({r.vergida, r.verno, r.kart}),
              QStringList({"Moda", "42", "4111111111111111"}));
     QCOMPARE(r.tar, Printed);
-    QCOMPARE(r.tut, dec("176"));  // the groups' NETFIYAT
-    QCOMPARE(r.kdv, dec("32"));   // the groups' kdvsi
+    QCOMPARE(r.tut, dec("176")); // the groups' NETFIYAT
+    QCOMPARE(r.kdv, dec("32"));  // the groups' kdvsi
     QCOMPARE(r.servs, dec("55.2"));
     QCOMPARE(r.alttut, dec("244.2"));
 }
@@ -174,8 +192,8 @@ void InvoiceTest::formText() {
     e.card = QStringLiteral("4111");
     e.creditCard = true;
     e.showDiscount = true;
-    const reports::Template form = reports::loadTemplate(
-        reports::templatePath(f.scratch.dir(), InvoiceTemplate));
+    const reports::Template form =
+        reports::loadTemplate(reports::templatePath(f.scratch.dir(), InvoiceTemplate));
     const QString text =
         reports::toText(reports::layOut(form, invoiceData(invoiceRecord(o, e), o.groups)));
     const QStringList expected = {
@@ -219,18 +237,22 @@ void InvoiceTest::verb_data() {
             << engine << (QStringList{"5"} + base) << 0
             << QStringList{"Ünvan Deniz Tekstil A.Ş. Fatura Tarihi 03.05.2024 21:15",
                            "Vergi Dairesi Kadıköy Vergi No 1234567890", "İndirim " + money("0"),
-                           "Yalnız İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş"} << false;
+                           "Yalnız İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş"}
+            << false;
         QTest::addRow("%s: given", e.constData())
             << engine
-            << (QStringList{"5", "--title", "Moda Gıda Ltd.", "--tax-office", "Moda",
-                            "--words", "Yalnız yazıyla", "--card", "4111", "--show-discount",
+            << (QStringList{"5", "--title", "Moda Gıda Ltd.", "--tax-office", "Moda", "--words",
+                            "Yalnız yazıyla", "--card", "4111", "--show-discount",
                             "--credit-card"} +
                 base)
             << 0
             << QStringList{"Ünvan Moda Gıda Ltd. Fatura Tarihi 03.05.2024 21:15",
-                           "Vergi Dairesi Moda Vergi No 1234567890", "İndirim " + money("63"),
-                           "Yalnız Yalnız yazıyla", "Kart No 4111",
-                           "Kredi Kartı ile tahsil edildi"} << false;
+                           "Vergi Dairesi Moda Vergi No 1234567890",
+                           "İndirim " + money("63"),
+                           "Yalnız Yalnız yazıyla",
+                           "Kart No 4111",
+                           "Kredi Kartı ile tahsil edildi"}
+            << false;
         QTest::addRow("%s: unknown table", e.constData())
             << engine << QStringList{"99"} << 1 << QStringList{"Masa bulunamadı: 99"} << false;
         QTest::addRow("%s: nothing on the table", e.constData())
@@ -262,8 +284,7 @@ void InvoiceTest::verb() {
     QStringList args = QStringList{"invoice", Hall} + arguments;
     if (!args.contains(QStringLiteral("--out")))
         args << QStringLiteral("--out") << out;
-    const CommandRun run =
-        runCommand(QStringLiteral(KAVRANOCTL_BIN), f.scratch, Terminal, args);
+    const CommandRun run = runCommand(QStringLiteral(KAVRANOCTL_BIN), f.scratch, Terminal, args);
     QVERIFY2(run.exit == exitCode, qPrintable(run.err));
     QCOMPARE(f.snapshot(), before);
     if (exitCode == 1) {
@@ -291,7 +312,8 @@ void InvoiceTest::verbPdf() {
                                       {"invoice", Hall, Table, "--out", out});
     QVERIFY2(run.exit == 0, qPrintable(run.err));
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out, QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), out, QStringLiteral("-")});
     QVERIFY(pdftotext.waitForFinished(30000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     for (const QString &needle : {QStringLiteral("FATURA"), Buyer, QStringLiteral("Genel Toplam"),

@@ -100,11 +100,11 @@ void InvoiceScreensTest::openedFromThePaymentScreen() {
         tap(screen, QStringLiteral("btnKapat"));
     });
     tap(&payment, QStringLiteral("btnFatura"));
-    QCOMPARE(seen, (QStringList{"Fatura Masa No:..5 Masa Adı:..Pencere  Garson:..Garson Elif",
-                                Buyer, "Bağdat Cad. No:5 Kadıköy", "", "Kadıköy", "1234567890",
-                                "", "", "55,20", "244,20", "-----|Tutar|KDV",
-                                "ICECEK|16,00|10", "YIYECEK|80,00|10", "ICECEK|80,00|20",
-                                "İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş"}));
+    QCOMPARE(seen,
+             (QStringList{"Fatura Masa No:..5 Masa Adı:..Pencere  Garson:..Garson Elif", Buyer,
+                          "Bağdat Cad. No:5 Kadıköy", "", "Kadıköy", "1234567890", "", "", "55,20",
+                          "244,20", "-----|Tutar|KDV", "ICECEK|16,00|10", "YIYECEK|80,00|10",
+                          "ICECEK|80,00|20", "İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş"}));
     QVERIFY(payment.isVisible()); // back on the payment screen, nothing settled
     QVERIFY(!payment.settled());
 }
@@ -164,8 +164,8 @@ void InvoiceScreensTest::printsThroughTheHook() {
             if (line.simplified().startsWith(QString::fromUtf8(start)))
                 lines << line.simplified().section(QStringLiteral(" Fatura Tarihi"), 0, 0);
     QCOMPARE(lines, (QStringList{"Ünvan " + Buyer, "İndirim 63,00", "Genel Toplam 244,20",
-                                 "Yalnız İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş",
-                                 "Kart No 4111", "Kredi Kartı ile tahsil edildi"}));
+                                 "Yalnız İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş", "Kart No 4111",
+                                 "Kredi Kartı ile tahsil edildi"}));
     QCOMPARE(s.f.snapshot(), before);
 }
 
