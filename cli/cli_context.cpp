@@ -207,6 +207,12 @@ const QList<Verb> &verbs() {
          runHandover},
         {QStringLiteral("handover-delete"), QStringLiteral("NUMBER [--auth CODE]"), runHandoverDelete},
         {QStringLiteral("cashier-report"), QStringLiteral("--from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" [--print --hall HALL [--cashier NAME] | --out FILE.pdf|.csv|.html|.txt] [--auth CODE]"), runCashierReport},
+        {QStringLiteral("invoice"),
+         QStringLiteral("HALL TABLE --out FILE.pdf|.html|.txt [--title T] [--address A] "
+                        "[--address2 A] [--tax-office O] [--tax-number N] [--card N] "
+                        "[--words TEXT] [--show-discount] [--credit-card] "
+                        "[--date \"YYYY-MM-DD HH:MM\"] [--auth CODE]"),
+         runInvoice},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
         {QStringLiteral("department-add"), QStringLiteral("NAME"), runDepartmentAdd},

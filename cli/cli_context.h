@@ -133,5 +133,6 @@ int runCashDelete(Context &context, const QStringList &arguments);
 int runHandover(Context &context, const QStringList &arguments);
 int runHandoverDelete(Context &context, const QStringList &arguments);
 int runCashierReport(Context &context, const QStringList &arguments);
+int runInvoice(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

@@ -10,6 +10,7 @@
 #include "common/widgets/notice.h"
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
+#include "payment/fatura_frm.h"
 #include "payment/foreign_cash.h"
 #include "payment/odenmez_detay_frm.h"
 #include "voids/authorisation.h"
@@ -193,6 +194,7 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     QPushButton *close = button(QStringLiteral("&Kapat"), QStringLiteral("btn2"), theme::Role::Danger);
     QPushButton *room = button(QStringLiteral("Oda Kredi"), QStringLiteral("btn7"));
     room->setVisible(hall_.hotel);
+    QPushButton *invoice = button(QStringLiteral("&Fatura"), QStringLiteral("btn3"));
     theme::setBig(pay);
     connect(back, &QPushButton::clicked, keypad, &Keypad::backspacePressed);
     connect(clear, &QPushButton::clicked, keypad, &Keypad::clearPressed);
@@ -214,6 +216,12 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
             [this] { closeUnpaid(PayKind::Complimentary); });
     connect(room, &QPushButton::clicked, this, &hesap_frm::btn7Click);
     connect(close, &QPushButton::clicked, this, &hesap_frm::reject);
+    connect(invoice, &QPushButton::clicked, this, [this] {
+        guarded(this, [&] {
+            fatura_frm screen(session_, accountField_, this);
+            screen.exec();
+        });
+    });
 
     auto *totals = new QGridLayout;
     totals->addWidget(caption(QStringLiteral("G.Toplam")), 0, 0);
@@ -236,7 +244,7 @@ hesap_frm::hesap_frm(Session &session, const QString &accountField, QWidget *par
     // "Hesap Al" first and widest; "Kapat" at the far end, away from it.
     auto *actions = new QHBoxLayout;
     actions->addWidget(pay, 3);
-    for (QPushButton *b : {choose, unpaid, complimentary, room})
+    for (QPushButton *b : {choose, unpaid, complimentary, room, invoice})
         actions->addWidget(b, 2);
     actions->addStretch(1);
     actions->addWidget(close, 2);
