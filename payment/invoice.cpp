@@ -38,7 +38,8 @@ QList<VatGroup> vatGroups(const QSqlDatabase &db, const QString &hall, const QSt
         g.indpercent = Decimal::fromVariantOr(q.value(4));
         g.toplam = Decimal::fromVariantOr(q.value(5));
         const Decimal beforeVat = g.toplam / (Decimal(1) + g.kdv / Hundred);
-        g.netfiyat = beforeVat / (Decimal(1) + g.indpercent / Hundred);
+        g.netfiyat = beforeVat * (Decimal(1) - g.indpercent / Hundred);
+        g.kdvtutar = g.netfiyat * g.kdv / Hundred;
         g.kdvsi = g.toplam - beforeVat;
         groups << g;
     }
@@ -120,7 +121,7 @@ InvoiceRecord invoiceRecord(const InvoiceOpening &opening, const InvoiceEntry &e
     r.yazi = entry.words.left(YaziWidth);
     for (const VatGroup &g : opening.groups) {
         r.tut += g.netfiyat;
-        r.kdv += g.kdvsi;
+        r.kdv += g.kdvtutar;
     }
     r.servs = opening.serviceAndCover;
     r.alttut = opening.subtotal;
@@ -149,7 +150,8 @@ reports::DataSets invoiceData(const InvoiceRecord &r, const QList<VatGroup> &gro
     vat.columns = {QStringLiteral("KDV"),        QStringLiteral("hall_name"),
                    QStringLiteral("masa"),       QStringLiteral("fatura"),
                    QStringLiteral("indpercent"), QStringLiteral("toplam"),
-                   QStringLiteral("NETFIYAT"),   QStringLiteral("kdvsi")};
+                   QStringLiteral("NETFIYAT"),   QStringLiteral("kdvtutar"),
+                   QStringLiteral("kdvsi")};
     for (const VatGroup &g : groups)
         vat.rows << QVariantList{figure(g.kdv),
                                  g.hall,
@@ -158,6 +160,7 @@ reports::DataSets invoiceData(const InvoiceRecord &r, const QList<VatGroup> &gro
                                  figure(g.indpercent),
                                  figure(g.toplam),
                                  figure(g.netfiyat),
+                                 figure(g.kdvtutar),
                                  figure(g.kdvsi)};
     sets.insert(QStringLiteral("kdvler"), vat);
     return sets;

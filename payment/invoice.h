@@ -27,8 +27,12 @@ struct VatGroup {
     QString fatura;     // the lines' invoice heading ("-----" on the screen)
     Decimal indpercent; // the table's discount percentage
     Decimal toplam;     // SUM(total)
-    Decimal netfiyat;   // SUM(total / (1 + KDV/100)) / (1 + indpercent/100) ("Tutar")
-    Decimal kdvsi;      // SUM(total - total / (1 + KDV/100))
+    // "Tutar": the lines before VAT, less the discount, SUM(total / (1 + KDV/100)) x
+    // (1 - indpercent/100). Dividing by (1 + indpercent/100) instead would take 20 % off for
+    // a 25 % discount, and the invoice would not add up to what the guest pays.
+    Decimal netfiyat;
+    Decimal kdvtutar; // the VAT of that: netfiyat x KDV/100
+    Decimal kdvsi;    // the VAT of the lines before the discount, SUM(total - total / (1 + KDV/100))
 };
 
 // The buyer's block: "Ünvan", the two address lines, "Vergi Dairesi", "Vergi No".
@@ -92,7 +96,7 @@ struct InvoiceRecord {
     Decimal tut;    // the net total: the groups' NETFIYAT summed
     Decimal servs;  // "Servis + Kuver"
     Decimal alttut; // the table's subtotal
-    Decimal kdv;    // the VAT total: the groups' kdvsi summed
+    Decimal kdv;    // the VAT total: the groups' kdvtutar summed
     QString kart;
     Decimal innd;       // the table's discount when "Ind. Göster" is ticked, else 0
     QString kileodendi; // "Kredi Kartı ile tahsil edildi" when "Kredi Kartı" is ticked

@@ -26,6 +26,7 @@ QString groupText(const VatGroup &g) {
                        g.indpercent.plainText(),
                        g.toplam.exactText(),
                        g.netfiyat.exactText(),
+                       g.kdvtutar.exactText(),
                        g.kdvsi.exactText()}
         .join(QLatin1Char('|'));
 }
@@ -81,9 +82,11 @@ void InvoiceTest::opening() {
     QStringList groups;
     for (const VatGroup &g : o.groups)
         groups << groupText(g);
-    // NETFIYAT = toplam / 1.KDV / 1.25, kdvsi = toplam - toplam / 1.KDV
-    QCOMPARE(groups, (QStringList{"10|SALON|5|ICECEK|25|22|16|2", "10|SALON|5|YIYECEK|25|110|80|10",
-                                  "20|SALON|5|ICECEK|25|120|80|20"}));
+    // NETFIYAT = toplam / 1.KDV x 0.75, its VAT, kdvsi = toplam - toplam / 1.KDV: net and VAT
+    // add up to the lines less the discount (165 + 24 = 252 - 63).
+    QCOMPARE(groups, (QStringList{"10|SALON|5|ICECEK|25|22|15|1.5|2",
+                                  "10|SALON|5|YIYECEK|25|110|75|7.5|10",
+                                  "20|SALON|5|ICECEK|25|120|75|15|20"}));
     QVERIFY(o.buyer);
     QCOMPARE(o.buyer->unvan, Buyer);
     QCOMPARE(o.buyer->adres1, QStringLiteral("Bağdat Cad. No:5 Kadıköy"));
@@ -173,8 +176,8 @@ void InvoiceTest::record() {
     QCOMPARE(QStringList({r.vergida, r.verno, r.kart}),
              QStringList({"Moda", "42", "4111111111111111"}));
     QCOMPARE(r.tar, Printed);
-    QCOMPARE(r.tut, dec("176")); // the groups' NETFIYAT
-    QCOMPARE(r.kdv, dec("32"));  // the groups' kdvsi
+    QCOMPARE(r.tut, dec("165")); // the groups' NETFIYAT
+    QCOMPARE(r.kdv, dec("24"));  // the VAT of the discounted lines
     QCOMPARE(r.servs, dec("55.2"));
     QCOMPARE(r.alttut, dec("244.2"));
 }
@@ -203,11 +206,11 @@ void InvoiceTest::formText() {
         "34710 İstanbul",
         "Vergi Dairesi Kadıköy Vergi No 1234567890",
         "Açıklama KDV % Tutar KDV Tutarı",
-        "ICECEK 10 16,00 2,00",
-        "YIYECEK 10 80,00 10,00",
-        "ICECEK 20 80,00 20,00",
-        "KDV Hariç Tutar 176,00",
-        "KDV Toplamı 32,00",
+        "ICECEK 10 15,00 1,50",
+        "YIYECEK 10 75,00 7,50",
+        "ICECEK 20 75,00 15,00",
+        "KDV Hariç Tutar 165,00",
+        "KDV Toplamı 24,00",
         "Servis + Kuver 55,20",
         "İndirim 63,00",
         "Genel Toplam 244,20",

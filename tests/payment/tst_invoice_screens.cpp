@@ -103,8 +103,8 @@ void InvoiceScreensTest::openedFromThePaymentScreen() {
     QCOMPARE(seen,
              (QStringList{"Fatura Masa No:..5 Masa Adı:..Pencere  Garson:..Garson Elif", Buyer,
                           "Bağdat Cad. No:5 Kadıköy", "", "Kadıköy", "1234567890", "", "", "55,20",
-                          "244,20", "-----|Tutar|KDV", "ICECEK|16,00|10", "YIYECEK|80,00|10",
-                          "ICECEK|80,00|20", "İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş"}));
+                          "244,20", "-----|Tutar|KDV", "ICECEK|15,00|10", "YIYECEK|75,00|10",
+                          "ICECEK|75,00|20", "İki Yüz Kırk Dört Türk Lirası Yirmi Kuruş"}));
     QVERIFY(payment.isVisible()); // back on the payment screen, nothing settled
     QVERIFY(!payment.settled());
 }
