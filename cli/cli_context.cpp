@@ -205,6 +205,7 @@ const QList<Verb> &verbs() {
          runHandover},
         {QStringLiteral("handover-delete"), QStringLiteral("NUMBER [--auth CODE]"), runHandoverDelete},
         {QStringLiteral("cashier-report"), QStringLiteral("--from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" [--print --hall HALL [--cashier NAME] | --out FILE.pdf|.csv|.html|.txt] [--auth CODE]"), runCashierReport},
+        {QStringLiteral("statement"), QStringLiteral("ACCOUNT --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" --out FILE.pdf|.csv|.html|.txt [--bills] [--auth CODE]"), runStatement},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
         {QStringLiteral("department-add"), QStringLiteral("NAME"), runDepartmentAdd},

@@ -132,5 +132,6 @@ int runCashDelete(Context &context, const QStringList &arguments);
 int runHandover(Context &context, const QStringList &arguments);
 int runHandoverDelete(Context &context, const QStringList &arguments);
 int runCashierReport(Context &context, const QStringList &arguments);
+int runStatement(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

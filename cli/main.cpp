@@ -23,8 +23,9 @@ static QString usage() {
     return text;
 }
 
-// The verb the arguments name, before the application parses them: only "report" draws (a
-// PDF needs Qt Gui), so only it pays for the start-up of a graphical application.
+// The verb the arguments name, before the application parses them: only "report" and
+// "statement" draw (a PDF needs Qt Gui), so only they pay for the start-up of a graphical
+// application.
 static bool drawsPages(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -32,7 +33,7 @@ static bool drawsPages(int argc, char *argv[]) {
             ++i;
             continue;
         }
-        return argument == "report";
+        return argument == "report" || argument == "statement";
     }
     return false;
 }

@@ -413,6 +413,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                        &MainScreenActions::openCashDesk);
     expenses_ = opener(QStringLiteral("Masraf Girisi"), "AdvGlowButton6", prompt::Accounts, false,
                        &MainScreenActions::openExpenses);
+    opener(QStringLiteral("Cari Işlem"), "AdvGlowButton5", prompt::Accounts, true,
+           &MainScreenActions::openAccountTransactions);
     cashierReport_ = touchButton(QStringLiteral("Kasa Raporu"), syonet_, ToolHeight);
     cashierReport_->setObjectName(QStringLiteral("AdvGlowButton4"));
     connect(cashierReport_, &QPushButton::clicked, this,
