@@ -1,5 +1,6 @@
 // Kavrano: one copy per terminal.
 #include "app/data_module.h"
+#include "accounts/cariislemdetay_frm.h"
 #include "admin/useredit_frm1.h"
 #include "app/login_frm.h"
 #include "app/main_screen_actions_impl.h"
@@ -112,12 +113,14 @@ int main(int argc, char *argv[]) {
                          [&cashDesk] { cashDesk.refresh(); });
         cash::harcama_frm expenses(session, &main);
         cash::reeel_frm cashierReport(session, &main);
+        accounts::cariislemdetay_frm accountTransactions(session, &main);
         QObject::connect(&cashierReport, &cash::reeel_frm::printed, &main,
                          &anamenu_frm::resetEnterKeys);
         MainScreenActionsImpl actions(main, session, prompt, data->programDir(),
                                       {orderEntry, fireCourse, log,
                                        [&data] { data->connectIbmdata(); }, &reportCentre,
-                                       &cashDesk, &expenses, &cashierReport});
+                                       &cashDesk, &expenses, &cashierReport,
+                                       &accountTransactions});
         QObject::connect(&main, &anamenu_frm::exitRequested, &application, &QApplication::quit);
 
         login_frm login(data->data(), terminal, data->programDir());

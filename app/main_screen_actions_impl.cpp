@@ -8,6 +8,7 @@
 
 #include "accounts/account_cards.h"
 #include "accounts/account_choice.h"
+#include "accounts/cariislemdetay_frm.h"
 #include "accounts/carisec_frm.h"
 #include "accounts/yenimusteri_frm.h"
 #include "billing/bill_printing.h"
@@ -18,6 +19,7 @@
 #include "billing/page_layouts.h"
 #include "billing/yazarkasa_frm.h"
 #include "cash/harcama_frm.h"
+#include "cash/kasagiris_frm.h"
 #include "cash/kasaislem_frm.h"
 #include "cash/reeel_frm.h"
 #include "common/private_files.h"
@@ -144,6 +146,17 @@ MainScreenActionsImpl::MainScreenActionsImpl(anamenu_frm &main, Session &session
     orderEntry.refreshMain = [this] { main_.masa_yenile(); };
     orderEntry.sendTable = [this] { return sendTable(); };
     orderEntry.servis_auto = [this] { servis_auto(); };
+    if (accounts::cariislemdetay_frm *transactions = parts_.accountTransactions) {
+        // The account-side cash entry, shown without waiting: the transactions stay usable.
+        auto *cashEntry = new cash::kasagiris_frm(session_, transactions);
+        transactions->openCashEntry = [cashEntry] {
+            if (!cashEntry->isVisible())
+                cashEntry->startNew();
+            cashEntry->show();
+            cashEntry->raise();
+            cashEntry->activateWindow();
+        };
+    }
 }
 
 billing::Authorise MainScreenActionsImpl::authorise() const {
@@ -333,6 +346,11 @@ void MainScreenActionsImpl::chooseCustomer() {
 
 void MainScreenActionsImpl::addCustomer() {
     accounts::yenimusteri_frm::add(session_, &main_);
+}
+
+void MainScreenActionsImpl::openAccountTransactions() {
+    if (parts_.accountTransactions)
+        parts_.accountTransactions->exec();
 }
 
 void MainScreenActionsImpl::updateBalances() {

@@ -24,6 +24,10 @@ namespace kavrano::reports {
 class raporlar_frm;
 } // namespace kavrano::reports
 
+namespace kavrano::accounts {
+class cariislemdetay_frm;
+} // namespace kavrano::accounts
+
 namespace kavrano::app {
 
 // The screens of its own that the main screen opens; created once at start-up.
@@ -37,6 +41,9 @@ struct MainScreenParts {
     cash::kasaislem_frm *cashDesk = nullptr;  // "Kasa Işlemleri"; none: the button does nothing
     cash::harcama_frm *expenses = nullptr;    // "Masraf Girisi"; none: the button does nothing
     cash::reeel_frm *cashierReport = nullptr; // "Kasa Raporu"; none: the button does nothing
+    // "Cari Işlem"; none: the button does nothing. Its "&Cari işlemler" is joined to the
+    // account-side cash entry here.
+    accounts::cariislemdetay_frm *accountTransactions = nullptr;
 };
 
 class MainScreenActionsImpl : public MainScreenActions {
@@ -77,6 +84,7 @@ public:
     void chooseCustomer() override;
     void addCustomer() override;
     void updateBalances() override;
+    void openAccountTransactions() override;
 
     void openLog() override;
     void openSettings() override;

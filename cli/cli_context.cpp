@@ -213,6 +213,7 @@ const QList<Verb> &verbs() {
                         "[--words TEXT] [--show-discount] [--credit-card] "
                         "[--date \"YYYY-MM-DD HH:MM\"] [--auth CODE]"),
          runInvoice},
+        {QStringLiteral("statement"), QStringLiteral("ACCOUNT --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\" --out FILE.pdf|.csv|.html|.txt [--bills] [--auth CODE]"), runStatement},
         {QStringLiteral("hall-add"), QStringLiteral("HALL [COLUMN=VALUE ...]"), runHallAdd},
         {QStringLiteral("table-add"), QStringLiteral("HALL FROM [TO]"), runTableAdd},
         {QStringLiteral("department-add"), QStringLiteral("NAME"), runDepartmentAdd},

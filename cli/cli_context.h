@@ -134,5 +134,6 @@ int runHandover(Context &context, const QStringList &arguments);
 int runHandoverDelete(Context &context, const QStringList &arguments);
 int runCashierReport(Context &context, const QStringList &arguments);
 int runInvoice(Context &context, const QStringList &arguments);
+int runStatement(Context &context, const QStringList &arguments);
 
 } // namespace kavrano::cli

@@ -23,8 +23,8 @@ static QString usage() {
     return text;
 }
 
-// The verb the arguments name, before the application parses them: only "report" and
-// "invoice" draw (a PDF needs Qt Gui), so only they pay for the start-up of a graphical
+// The verb the arguments name, before the application parses them: only "report", "invoice"
+// and "statement" draw (a PDF needs Qt Gui), so only they pay for the start-up of a graphical
 // application.
 static bool drawsPages(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i) {
@@ -33,7 +33,8 @@ static bool drawsPages(int argc, char *argv[]) {
             ++i;
             continue;
         }
-        return argument == "report" || argument == "invoice";
+        return argument == "report" || argument == "invoice" ||
+               argument == "statement";
     }
     return false;
 }

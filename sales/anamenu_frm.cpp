@@ -358,9 +358,9 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
         auto *bar = gauge(3 + i, QString(), qPrintable(QStringLiteral("seller%1").arg(i)));
         sellerBars_ << bar;
     }
-    // The management tools below the gauges, three to a row, four rows of them within the
+    // The management tools below the gauges, three to a row, five rows of them within the
     // smallest terminal's height: a caption takes two lines there.
-    constexpr int ToolHeight = 58;
+    constexpr int ToolHeight = 46;
     constexpr int ToolColumns = 3;
     auto *tools = new QGridLayout;
     management->addLayout(tools, 6, 0, 1, 2);
@@ -413,6 +413,8 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
                        &MainScreenActions::openCashDesk);
     expenses_ = opener(QStringLiteral("Masraf Girisi"), "AdvGlowButton6", prompt::Accounts, false,
                        &MainScreenActions::openExpenses);
+    opener(QStringLiteral("Cari Işlem"), "AdvGlowButton5", prompt::Accounts, true,
+           &MainScreenActions::openAccountTransactions);
     cashierReport_ = touchButton(QStringLiteral("Kasa Raporu"), syonet_, ToolHeight);
     cashierReport_->setObjectName(QStringLiteral("AdvGlowButton4"));
     connect(cashierReport_, &QPushButton::clicked, this,

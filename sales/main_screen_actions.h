@@ -53,6 +53,7 @@ public:
     virtual void chooseCustomer() = 0; // "Cari Seç"
     virtual void addCustomer() = 0;    // "Yeni Cari "
     virtual void updateBalances() = 0; // "Cari Data Güncelle"
+    virtual void openAccountTransactions() = 0; // "Cari Işlem"
 
     // Management and settings.
     virtual void openLog() = 0;              // "Loglar"

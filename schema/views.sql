@@ -332,22 +332,25 @@ FROM Q_Customer_details d
 LEFT JOIN Q_adisyon a ON a.adisyon = d.ads AND a.islem = 'KREDI'
 WHERE d.Q_odemetipi = 'KREDI' AND coalesce(d.Borc, 0) <> coalesce(d.Alacak, 0)
 
--- Unpaid and complimentary movements are left out, as in the yearly totals.
+-- Unpaid and complimentary movements are left out, as in the yearly totals. Ay names the
+-- month; ayno orders it.
 view Q_CUSTOMER_MONTHLY2
 SELECT @monthname(Tarih) AS Ay, @year(Tarih) AS yil, HESNO, HESADI,
        coalesce(sum(Borc), 0) AS Borc, coalesce(sum(Alacak), 0) AS Alacak,
        coalesce(sum(indirim), 0) AS indirim,
-       coalesce(sum(Borc), 0) - coalesce(sum(Alacak), 0) AS Bakiye
+       coalesce(sum(Borc), 0) - coalesce(sum(Alacak), 0) AS Bakiye,
+       @month(Tarih) AS ayno
 FROM Q_Customer_details
 WHERE coalesce(Q_odemetipi, '') NOT IN ('ODENMEZ', 'IKRAM')
-GROUP BY @year(Tarih), @monthname(Tarih), HESNO, HESADI
+GROUP BY @year(Tarih), @month(Tarih), @monthname(Tarih), HESNO, HESADI
 
 -- Not yet invoiced: charges without an invoice number.
 view Q_invoice_open
-SELECT @monthname(Tarih) AS Ay, @year(Tarih) AS yil, HESNO, HESADI, coalesce(sum(Borc), 0) AS Borc
+SELECT @monthname(Tarih) AS Ay, @year(Tarih) AS yil, HESNO, HESADI, coalesce(sum(Borc), 0) AS Borc,
+       @month(Tarih) AS ayno
 FROM Q_Customer_details
 WHERE coalesce(fno, '') = '' AND coalesce(Q_odemetipi, '') NOT IN ('ODENMEZ', 'IKRAM')
-GROUP BY @year(Tarih), @monthname(Tarih), HESNO, HESADI
+GROUP BY @year(Tarih), @month(Tarih), @monthname(Tarih), HESNO, HESADI
 HAVING sum(Borc) <> 0
 
 -- No invoice table is kept here: the view gives the invoice columns and no rows.

@@ -45,6 +45,7 @@ public:
     void chooseCustomer() override { calls << QStringLiteral("chooseCustomer"); }
     void addCustomer() override { calls << QStringLiteral("addCustomer"); }
     void updateBalances() override { calls << QStringLiteral("updateBalances"); }
+    void openAccountTransactions() override { calls << QStringLiteral("openAccountTransactions"); }
     void openLog() override { calls << QStringLiteral("openLog"); }
     void openReports() override {}
     void openSettings() override { calls << QStringLiteral("openSettings"); }

@@ -94,8 +94,8 @@ QHash<QString, QStringList> expectedColumns() {
         {"Q_CUSTOMER_MOVE", columnsOf("Q_Customer_details") << "zaman"},
         {"Q_Customer_tahted", words("cari HESADI Q_odemetipi Borc Alacak zaman HESNO Detay")},
         {"Q_Customer_Kredi", words("HESADI Borc indirim Alacak kasiyer zaman HESNO ads Salon")},
-        {"Q_CUSTOMER_MONTHLY2", words("Ay yil HESNO HESADI Borc Alacak indirim Bakiye")},
-        {"Q_invoice_open", words("Ay yil HESNO HESADI Borc")},
+        {"Q_CUSTOMER_MONTHLY2", words("Ay yil HESNO HESADI Borc Alacak indirim Bakiye ayno")},
+        {"Q_invoice_open", words("Ay yil HESNO HESADI Borc ayno")},
         {"Q_invoicev",
          words("SiraNo HESNO HESADI hesgrup tur Fno fatno tarih saat IrsaliyeNo Department Durum "
                "Fgrup Opsiyon iskonto Vadeoran VadeTutar KDV KDVTutar Tutar Toplam emp kayit_tar "
