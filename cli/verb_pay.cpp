@@ -1,4 +1,5 @@
 #include "cli/cli_context.h"
+#include "cli/settling_table.h"
 #include "common/database.h"
 #include "common/figure_range.h"
 #include "common/session.h"
@@ -55,35 +56,15 @@ int runPay(Context &context, const QStringList &arguments) {
     const QList<payment::PaymentEntry> entries =
         entriesOf(positional.mid(2), payment::paymentScreenTypes(db));
 
-    // The operator: the user of --auth, who also passes the terminal's payment prompt.
-    const payment::TerminalPayment terminal = payment::readTerminalPayment(db, context.terminal);
-    QString cashier = QStringLiteral("kavranoctl");
-    if (options.contains(QStringLiteral("auth"))) {
-        const auto user =
-            findUser(db, options.value(QStringLiteral("auth")), UserCheck{Right::Payment, {}, {}});
-        if (!user)
-            return Context::refuse(wrongCodeRefusal());
-        cashier = user->name;
-    } else if (terminal.askPayment) {
-        return Context::refuse(wrongCodeRefusal());
-    }
-
+    const Outcome<SettlingTable> settling = settlingTable(context, parsed, hall, table);
+    if (!settling.ok())
+        return Context::refuse(*settling.refusal);
+    const payment::TableBill &bill = settling.value->bill;
     Session session(db, context.terminal);
     session.setHall(hall);
     session.setTable(table);
-    session.setCashier(cashier);
-
+    session.setCashier(settling.value->cashier);
     session.setProgramDir(context.programDir);
-
-    const payment::TableBill bill = payment::readTableBill(db, hall, table);
-    if (!bill.found)
-        return Context::refuse(unknownTableRefusal(table));
-    const payment::OpeningCheck opening = payment::checkOpening(
-        bill, payment::Opener::PaymentScreen, readHallSettings(db, hall));
-    if (opening.refusal)
-        return Context::refuse(*opening.refusal);
-    if (!opening.proceed || bill.lines.isEmpty())
-        return Context::refuse(payment::nothingToPay());
 
     QString accountField = bill.account;
     if (options.contains(QStringLiteral("customer"))) {

@@ -1,8 +1,7 @@
 #include "cli/cli_context.h"
+#include "cli/settling_table.h"
 #include "common/session.h"
 #include "payment/room_charge.h"
-#include "sales/table_view.h"
-#include "voids/user_check.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -19,33 +18,15 @@ int runRoomCharge(Context &context, const QStringList &arguments) {
     const QString room = positional.at(2);
     const QSqlDatabase db = context.db();
 
-    // The operator, as for "pay": the user of --auth, who also passes the terminal's prompt.
-    const payment::TerminalPayment terminal = payment::readTerminalPayment(db, context.terminal);
-    QString cashier = QStringLiteral("kavranoctl");
-    if (parsed.options.contains(QStringLiteral("auth"))) {
-        const auto user = authorisedUser(db, parsed, UserCheck{Right::Payment, {}, {}});
-        if (!user)
-            return Context::refuse(wrongCodeRefusal());
-        cashier = user->name;
-    } else if (terminal.askPayment) {
-        return Context::refuse(wrongCodeRefusal());
-    }
-
+    const Outcome<SettlingTable> settling = settlingTable(context, parsed, hall, table);
+    if (!settling.ok())
+        return Context::refuse(*settling.refusal);
+    const payment::TableBill &bill = settling.value->bill;
     Session session(db, context.terminal);
     session.setHall(hall);
     session.setTable(table);
-    session.setCashier(cashier);
+    session.setCashier(settling.value->cashier);
     session.setProgramDir(context.programDir);
-
-    const payment::TableBill bill = payment::readTableBill(db, hall, table);
-    if (!bill.found)
-        return Context::refuse(unknownTableRefusal(table));
-    const payment::OpeningCheck opening =
-        payment::checkOpening(bill, payment::Opener::PaymentScreen, readHallSettings(db, hall));
-    if (opening.refusal)
-        return Context::refuse(*opening.refusal);
-    if (!opening.proceed || bill.lines.isEmpty())
-        return Context::refuse(payment::nothingToPay());
 
     payment::Settlement settlement;
     settlement.seen = bill.seen();

@@ -98,6 +98,35 @@ void postStock(const QSqlDatabase &db, const Claimed &locked, const Settlement &
     writeStockMovements(db, style, stockLines(locked.bill, movementKind));
 }
 
+// The printed bill's number placeholder becomes the closed bill: the whole amount due in one
+// payment type, for `cari`.
+void closePlaceholder(const QSqlDatabase &db, const Session &session, const TableBill &bill,
+                      const Settlement &s, const QString &type, const QString &cari,
+                      const Decimal &service) {
+    db::exec(db,
+             QStringLiteral("UPDATE Q_adisyon SET pax = :pax, kuver = :kuver, detay = '0', islem "
+                            "= :islem, tarih = :tarih, saat = :saat, kasiyer = :kasiyer, garson = "
+                            ":garson, cari = :cari, tutar = :tutar, ind = :ind, servis = :servis, "
+                            "hall_name = :h, masa = :m WHERE islem IS NULL AND adisyon = :n"),
+             {{QStringLiteral("pax"), bill.covers.toVariant()},
+              {QStringLiteral("kuver"), bill.coverCharge.toVariant()},
+              {QStringLiteral("islem"),
+               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("islem"), type)},
+              {QStringLiteral("tarih"), db::dateTimeText(s.date)},
+              {QStringLiteral("saat"), timeText(s.now.time())},
+              {QStringLiteral("kasiyer"),
+               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("kasiyer"), session.cashier())},
+              {QStringLiteral("garson"),
+               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("garson"), bill.waiter)},
+              {QStringLiteral("cari"), fitted(QStringLiteral("Q_adisyon"), QStringLiteral("cari"), cari)},
+              {QStringLiteral("tutar"), bill.subtotal.toVariant()},
+              {QStringLiteral("ind"), bill.discount.toVariant()},
+              {QStringLiteral("servis"), service.toVariant()},
+              {QStringLiteral("h"), bill.hall},
+              {QStringLiteral("m"), bill.table},
+              {QStringLiteral("n"), bill.billNumber.toVariant()}});
+}
+
 // Stock rows, then the clearing: the end of the payment screen's settlements.
 void stok_yaz(const QSqlDatabase &db, const Claimed &locked, const Settlement &s,
               const QString &movementKind) {
@@ -142,29 +171,7 @@ Settled postQuickly(const Session &session, const Settlement &s, const Claimed &
     postStock(db, locked, s, kind::Sale, style);
 
     // Only the placeholder: the closed rows of other bills never printed share the number 0.
-    db::exec(db,
-             QStringLiteral("UPDATE Q_adisyon SET pax = :pax, kuver = :kuver, detay = '0', islem "
-                            "= :islem, tarih = :tarih, saat = :saat, kasiyer = :kasiyer, garson = "
-                            ":garson, cari = :cari, tutar = :tutar, ind = :ind, servis = :servis, "
-                            "hall_name = :h, masa = :m WHERE islem IS NULL AND adisyon = :n"),
-             {{QStringLiteral("pax"), bill.covers.toVariant()},
-              {QStringLiteral("kuver"), bill.coverCharge.toVariant()},
-              {QStringLiteral("islem"),
-               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("islem"), type)},
-              {QStringLiteral("tarih"), db::dateTimeText(s.date)},
-              {QStringLiteral("saat"), timeText(s.now.time())},
-              {QStringLiteral("kasiyer"),
-               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("kasiyer"), session.cashier())},
-              {QStringLiteral("garson"),
-               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("garson"), bill.waiter)},
-              {QStringLiteral("cari"),
-               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("cari"), bill.account)},
-              {QStringLiteral("tutar"), bill.subtotal.toVariant()},
-              {QStringLiteral("ind"), bill.discount.toVariant()},
-              {QStringLiteral("servis"), bill.serviceAmount().toVariant()},
-              {QStringLiteral("h"), bill.hall},
-              {QStringLiteral("m"), bill.table},
-              {QStringLiteral("n"), bill.billNumber.toVariant()}});
+    closePlaceholder(db, session, bill, s, type, bill.account, bill.serviceAmount());
 
     temizle(db, bill.hall, bill.table, {locked.hall.openByName, false});
     return {kind::Sale, bill.billNumber, locked.hall.openByName};
@@ -675,28 +682,7 @@ Settled postRoomCharge(const Session &session, const Settlement &s, const Claime
     accounts.flush();
 
     // Only the placeholder, as for quick payment.
-    db::exec(db,
-             QStringLiteral("UPDATE Q_adisyon SET pax = :pax, kuver = :kuver, detay = '0', islem "
-                            "= :islem, tarih = :tarih, saat = :saat, kasiyer = :kasiyer, garson = "
-                            ":garson, cari = :cari, tutar = :tutar, ind = :ind, servis = :servis, "
-                            "hall_name = :h, masa = :m WHERE islem IS NULL AND adisyon = :n"),
-             {{QStringLiteral("pax"), bill.covers.toVariant()},
-              {QStringLiteral("kuver"), bill.coverCharge.toVariant()},
-              {QStringLiteral("islem"), kind::Credit},
-              {QStringLiteral("tarih"), db::dateTimeText(s.date)},
-              {QStringLiteral("saat"), timeText(s.now.time())},
-              {QStringLiteral("kasiyer"),
-               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("kasiyer"), session.cashier())},
-              {QStringLiteral("garson"),
-               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("garson"), bill.waiter)},
-              {QStringLiteral("cari"),
-               fitted(QStringLiteral("Q_adisyon"), QStringLiteral("cari"), stay.room)},
-              {QStringLiteral("tutar"), bill.subtotal.toVariant()},
-              {QStringLiteral("ind"), bill.discount.toVariant()},
-              {QStringLiteral("servis"), bill.serviceTotal.toVariant()},
-              {QStringLiteral("h"), bill.hall},
-              {QStringLiteral("m"), bill.table},
-              {QStringLiteral("n"), bill.billNumber.toVariant()}});
+    closePlaceholder(db, session, bill, s, kind::Credit, stay.room, bill.serviceTotal);
 
     stok_yaz(db, locked, s, kind::Sale);
     return {kind::Sale, bill.billNumber, locked.hall.openByName};
