@@ -3,6 +3,7 @@
 #include "schema/demo_restaurant.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kavrano::cli {
@@ -20,6 +21,10 @@ int runDemo(Context &context, const QStringList &arguments) {
                            .arg(outcome.value->halls)
                            .arg(outcome.value->tables)
                            .arg(outcome.value->products));
+    // The hotel's room list, where the hotel software would write it; a real one stays.
+    QFile rooms(dir.absoluteFilePath(QStringLiteral("mlist.txt")));
+    if (!rooms.exists() && rooms.open(QIODevice::WriteOnly))
+        rooms.write(outcome.value->roomList.toUtf8());
     // A fresh program folder gets the shipped report templates; edited ones stay.
     const QStringList templates = reports::installTemplates(context.programDir);
     if (!templates.isEmpty())

@@ -167,7 +167,9 @@ Outcome<DemoSummary> fillDemo(const QSqlDatabase &db, const QString &terminalId)
                 {QStringLiteral("harffontsize"), 11},
                 {QStringLiteral("fiyattipi"), 1},
                 {QStringLiteral("azyuzde"), 80},
-                {QStringLiteral("dubleyuzde"), 150}});
+                {QStringLiteral("dubleyuzde"), 150},
+                // The garden serves the hotel's guests, who may sign to their room.
+                {QStringLiteral("otel"), hall.service > 0}});
         summary.printerFiles << s(hall.receipt);
         ++summary.halls;
         for (int n = 1; n <= hall.tables; ++n) {
@@ -363,6 +365,28 @@ Outcome<DemoSummary> fillDemo(const QSqlDatabase &db, const QString &terminalId)
                 {QStringLiteral("ad"), s(name)},
                 {QStringLiteral("tlal"), buy},
                 {QStringLiteral("tlsat"), sell}});
+    }
+    // Three guests staying at the hotel next door, each with the folio of the stay.
+    for (const auto &[room, guest, board, nation, reservation] :
+         {std::tuple{"301", "Ayşe Demir", "HB", "TR", 5001}, {"302", "John Smith", "BB", "GB", 5002},
+          {"401", "Marie Dubois", "HB", "FR", 5003}}) {
+        insert(db, "Q_Tekvo_Rack",
+               {{QStringLiteral("odano"), s(room)},
+                {QStringLiteral("musteriadi"), s(guest)},
+                {QStringLiteral("pansiyon"), s(board)},
+                {QStringLiteral("uyruk"), s(nation)}});
+        insert(db, "folioex",
+               {{QStringLiteral("rezno"), reservation},
+                {QStringLiteral("odano"), s(room)},
+                {QStringLiteral("musteriadi"), s(guest)},
+                {QStringLiteral("tar"), today},
+                {QStringLiteral("borc"), 0},
+                {QStringLiteral("alacak"), 0},
+                {QStringLiteral("kalan"), 0},
+                {QStringLiteral("topboc"), 0},
+                {QStringLiteral("topalacak"), 0}});
+        summary.roomList += s(room) + QLatin1Char('_') + s(guest) + QLatin1Char('_') + s(board) +
+                            QStringLiteral("_\r\n");
     }
     for (const char *place : {"Market", "Temizlik", "Personel Yemek"})
         insert(db, "Q_masraflar", {{QStringLiteral("MASRAFYERI"), s(place)}});

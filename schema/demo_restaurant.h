@@ -12,6 +12,8 @@ struct DemoSummary {
     int tables = 0;
     int products = 0;
     QStringList printerFiles; // paths, relative to the program folder, the routes print to
+    // The hotel's room list as its software writes it ("mlist.txt"): a line per guest room.
+    QString roomList;
 };
 
 // Fills an empty database (one without halls) in one transaction; refuses otherwise.

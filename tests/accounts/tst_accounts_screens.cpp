@@ -187,9 +187,15 @@ void AccountsScreensTest::barWristbandRoomAndRemoval() {
 
     form.findChild<QTabWidget *>(QStringLiteral("sayfalar"))->setCurrentIndex(1);
     QListWidget *rooms = form.roomCards();
-    QCOMPARE(rooms->count(), 1);
+    QCOMPARE(rooms->count(), 4); // the demo's three guests and this one
+    QListWidgetItem *smith = nullptr;
+    for (int i = 0; i < rooms->count(); ++i)
+        if (rooms->item(i)->text().contains(QStringLiteral("204")))
+            smith = rooms->item(i);
+    QVERIFY(smith);
     QTest::qWait(QApplication::doubleClickInterval() + 100); // a new tap, not a third click
-    const QPoint room = rooms->visualItemRect(rooms->item(0)).center();
+    rooms->scrollToItem(smith);
+    const QPoint room = rooms->visualItemRect(smith).center();
     QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {}, room);
     QTest::mouseDClick(rooms->viewport(), Qt::LeftButton, {}, room);
     QVERIFY(!form.isVisible());
