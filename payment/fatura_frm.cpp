@@ -164,7 +164,12 @@ fatura_frm::fatura_frm(Session &session, const QString &accountField, QWidget *p
     actions->addWidget(choose, 1);
     actions->addStretch(1);
     actions->addWidget(close, 1);
+    // A full-window screen has no title bar: the caption names the table on the screen itself.
+    auto *title = new QLabel(opening_.caption, this);
+    title->setObjectName(QStringLiteral("lblBaslik"));
+    theme::setRole(title, theme::Role::Title);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
     layout->addLayout(top, 1);
     layout->addLayout(actions);
 

@@ -338,15 +338,18 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     syonet_->setObjectName(QStringLiteral("syonet"));
     auto *management = new QGridLayout(syonet_);
     management->setVerticalSpacing(4);
-    const auto gauge = [&](int r, const QString &caption, const char *name) {
+    // The gauges two to a row, so that the tools below keep a finger's height.
+    const auto gauge = [&](int at, const QString &caption, const char *name) {
+        const int r = at / 2;
+        const int c = (at % 2) * 2;
         auto *label = new QLabel(caption, syonet_);
         label->setWordWrap(true);
         theme::setRole(label, theme::Role::Caption);
-        management->addWidget(label, r, 0);
+        management->addWidget(label, r, c);
         auto *bar = new QProgressBar(syonet_);
         bar->setObjectName(QLatin1String(name));
         bar->setMinimumHeight(24); // read, not touched: the tools below get the height
-        management->addWidget(bar, r, 1);
+        management->addWidget(bar, r, c + 1);
         return bar;
     };
     openGauge_ = gauge(0, QStringLiteral("Açık Masa Tutarı"), "openGauge");
@@ -360,10 +363,10 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     }
     // The management tools below the gauges, three to a row, five rows of them within the
     // smallest terminal's height: a caption takes two lines there.
-    constexpr int ToolHeight = 46;
+    constexpr int ToolHeight = 56;
     constexpr int ToolColumns = 3;
     auto *tools = new QGridLayout;
-    management->addLayout(tools, 6, 0, 1, 2);
+    management->addLayout(tools, 3, 0, 1, 4);
     int placed = 0;
     const auto place = [&](QWidget *tool) {
         tools->addWidget(tool, placed / ToolColumns, placed % ToolColumns);
@@ -430,8 +433,9 @@ anamenu_frm::anamenu_frm(Session &session, Prompt prompt, QWidget *parent)
     connect(yuvarla_, &QCheckBox::clicked, this,
             [this](bool checked) { guarded([this, checked] { actions().setRounding(checked); }); });
     place(yuvarla_);
-    management->setRowStretch(7, 1);
+    management->setRowStretch(4, 1);
     management->setColumnStretch(1, 1);
+    management->setColumnStretch(3, 1);
     pager_->addTab(syonet_, QStringLiteral("Yönetim"));
     right->addWidget(pager_, 1);
 

@@ -82,7 +82,10 @@ ReadOnlyGrid::ReadOnlyGrid(const QString &name, QList<Column> columns, QWidget *
     view_->setSortingEnabled(true);
     view_->verticalHeader()->hide(); // the footer lines up with the columns
     view_->verticalHeader()->setDefaultSectionSize(44);
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every column as wide as its widest text, the last one taking what is left; a grid wider
+    // than its window scrolls sideways rather than cutting names.
+    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view_->horizontalHeader()->setStretchLastSection(true);
     connect(view_, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { emit rowActivated(tagOf(index.row())); });
     connect(view_, &QTableView::clicked, this,
@@ -95,9 +98,7 @@ ReadOnlyGrid::ReadOnlyGrid(const QString &name, QList<Column> columns, QWidget *
     for (const Column &c : columns_)
         hasFooter = hasFooter || c.footer != Column::None;
     if (hasFooter) {
-        QTableView *footer = gridFooter(view_, footer_, this);
-        footer->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        layout->addWidget(footer);
+        layout->addWidget(gridFooter(view_, footer_, this)); // it follows the grid's columns
     }
 }
 
@@ -115,7 +116,7 @@ void ReadOnlyGrid::addRow(const QList<Cell> &cells, int tag) {
             item->setText(*text);
             item->setData(turkishSortKey(*text), SortRole);
         } else if (const auto *day = std::get_if<QDate>(&cell)) {
-            item->setText(QLocale().toString(*day, QLocale::ShortFormat));
+            item->setText(day->toString(QStringLiteral("dd.MM.yyyy")));
             item->setData(*day, SortRole);
             item->setData(*day, DayRole);
         } else {

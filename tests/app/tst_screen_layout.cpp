@@ -1,8 +1,11 @@
 // Every screen drawn on the smallest and the largest terminal we sell, on the demo restaurant
 // with a few tables at work: nothing visible may leave its window or be cut narrower than its
 // text. The pictures are kept in the build folder (screenshots/) for a person to look at.
+#include "accounts/adisyondokum_frm.h"
+#include "accounts/cariislemdetay_frm.h"
 #include "accounts/carisec_frm.h"
 #include "accounts/caritanim_frm.h"
+#include "accounts/koda_sec_frm.h"
 #include "accounts/yenimusteri_frm.h"
 #include "admin/ayarlar_frm.h"
 #include "admin/clayar_frm.h"
@@ -20,6 +23,7 @@
 #include "common/widgets/notice.h"
 #include "common/widgets/task_dialog.h"
 #include "common/widgets/theme.h"
+#include "payment/fatura_frm.h"
 #include "payment/hesap_frm.h"
 #include "payment/hesapbol_frm.h"
 #include "payment/hizlihesap_frm.h"
@@ -45,6 +49,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
@@ -262,6 +267,55 @@ const QMap<QString, Build> &screens() {
         {QStringLiteral("caritanim_frm"),
          [](Scene &s, QSize size) {
              return dialog(make<accounts::caritanim_frm>(s.session, s.mainScreen(size)), false);
+         }},
+        {QStringLiteral("cariislemdetay_frm"),
+         [](Scene &s, QSize size) {
+             // A house account with a few months of charges and payments.
+             const QSqlDatabase db = s.scratch.db();
+             if (db::scalar(db, QStringLiteral("SELECT count(*) FROM Q_Customer_details WHERE "
+                                               "HESNO = 'C0003'"))
+                     .toInt() == 0)
+                 for (int month = 1; month <= 6; ++month)
+                     for (const auto &[type, debit, credit] :
+                          {std::tuple{"KREDI", 1250.5, 0.0}, {"NAKIT", 0.0, 1000.0}})
+                         db::insertRow(
+                             db, QStringLiteral("Q_Customer_details"),
+                             {{QStringLiteral("HESNO"), QStringLiteral("C0003")},
+                              {QStringLiteral("HESADI"), QStringLiteral("Deniz Tekstil A.Ş.")},
+                              {QStringLiteral("Grup"), QStringLiteral("MUSTERI")},
+                              {QStringLiteral("Tarih"),
+                               db::dateTimeText(QDate::currentDate().addMonths(month - 7))},
+                              {QStringLiteral("Saat"), QStringLiteral("13:30:00")},
+                              {QStringLiteral("ads"), 1000 + month},
+                              {QStringLiteral("Detay"), QLatin1String(type)},
+                              {QStringLiteral("Q_odemetipi"), QLatin1String(type)},
+                              {QStringLiteral("Borc"), debit},
+                              {QStringLiteral("Alacak"), credit}});
+             auto screen = make<accounts::cariislemdetay_frm>(s.session, s.mainScreen(size));
+             screen->loadAccount(QStringLiteral("C0003"));
+             return dialog(screen, false);
+         }},
+        {QStringLiteral("adisyondokum_frm"),
+         [](Scene &s, QSize size) {
+             return dialog(make<accounts::adisyondokum_frm>(s.session, s.mainScreen(size)), true);
+         }},
+        {QStringLiteral("koda_sec_frm"),
+         [](Scene &s, QSize size) {
+             const QString list = QDir(s.scratch.dir()).absoluteFilePath(QStringLiteral("mlist.txt"));
+             QFile file(list);
+             if (file.open(QIODevice::WriteOnly))
+                 file.write(QStringLiteral("301_Ayşe Demir_HB_\r\n302_John Smith_BB_\r\n"
+                                           "401_Marie Dubois_HB_\r\n")
+                                .toUtf8());
+             file.close();
+             auto rooms = make<accounts::koda_sec_frm>(s.mainScreen(size));
+             rooms->setRoomListFile(list);
+             return dialog(rooms, false);
+         }},
+        {QStringLiteral("fatura_frm"),
+         [](Scene &s, QSize size) {
+             QWidget *main = s.mainScreen(size, QStringLiteral("5"));
+             return dialog(make<payment::fatura_frm>(s.session, QStringLiteral("Deniz Tekstil A.Ş."), main), false);
          }},
         {QStringLiteral("yenimusteri_frm"),
          [](Scene &s, QSize size) {
