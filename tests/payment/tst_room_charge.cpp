@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <latch>
+#include <thread>
+
 using namespace kavrano;
 using namespace kavrano::test;
 using db::Engine;
@@ -37,6 +40,8 @@ private slots:
     void chargesTheOpenStay();
     void refusedWithNothingWritten_data();
     void refusedWithNothingWritten();
+    void twoTablesAtOnce_data() { test::addEngineRows(); }
+    void twoTablesAtOnce();
     void verb_data();
     void verb();
 };
@@ -162,6 +167,48 @@ void RoomChargeTest::refusedWithNothingWritten() {
         payment::hesapAl(*session, f.settlement(), {{QStringLiteral("NAKIT"), 100}});
     QVERIFY(paid.ok());
     QCOMPARE(f.lines(), 0);
+}
+
+// Two terminals charge two tables to one room at the same moment: each charge counts once in
+// the reservation's totals, whichever posts first.
+void RoomChargeTest::twoTablesAtOnce() {
+    QFETCH(Engine, engine);
+    SettlementFixture f(engine);
+    f.billTable({.lines = QStringLiteral("1001:150"), .account = QStringLiteral("101")});
+    f.billTable({.lines = QStringLiteral("2001:70"), .account = QStringLiteral("101"), .bill = 8},
+                QStringLiteral("6"));
+    addHotelGuest(f.db());
+    const payment::Settlement settlements[2] = {f.settlement(), f.settlement(QStringLiteral("6"))};
+    const QString source = f.db().connectionName();
+    std::latch ready(2);
+    QString outcomes[2];
+    const auto terminal = [&](int i) {
+        const QString name = QStringLiteral("terminal_%1").arg(i);
+        try {
+            const QSqlDatabase own = db::openClone(source, name);
+            auto session = SettlementFixture::session(own, i ? QStringLiteral("6") : Table,
+                                                      QStringLiteral("T%1").arg(i + 1));
+            payment::AnsweredQuestions answers;
+            ready.arrive_and_wait();
+            const Outcome<payment::Settled> settled =
+                payment::roomCharge(*session, settlements[i], QStringLiteral("101"), answers);
+            outcomes[i] = settled.ok() ? QStringLiteral("charged") : settled.refusal->text();
+        } catch (const std::exception &e) {
+            outcomes[i] = QString::fromUtf8(e.what());
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::thread first(terminal, 0);
+    std::thread second(terminal, 1);
+    first.join();
+    second.join();
+    QCOMPARE(outcomes[0], QStringLiteral("charged"));
+    QCOMPARE(outcomes[1], QStringLiteral("charged"));
+    // 300 before, 150 and 70 now; 100 paid.
+    QCOMPARE(rows(f.db(), QStringLiteral("SELECT DISTINCT topborc, kalan, topalacak FROM "
+                                         "folioextra WHERE rezno = 12")),
+             QStringList{QStringLiteral("520|420|100")});
+    QCOMPARE(count(f.db(), QStringLiteral("SELECT count(*) FROM folioextra WHERE rezno = 12")), 4);
 }
 
 void RoomChargeTest::verb_data() {
