@@ -238,6 +238,18 @@ void AnamenuTest::managementNeedsTheSetting() {
     QTest::mouseClick(logs, Qt::LeftButton);
     QCOMPARE(s.modes, QList<int>{1903});
     QCOMPARE(s.actions.calls.count(QStringLiteral("openLog")), 1);
+
+    // "Cari Işlem" asks for the account right; a refused code opens nothing.
+    auto *accounts = s.screen.findChild<QPushButton *>(QStringLiteral("AdvGlowButton5"));
+    QVERIFY(accounts && accounts->isVisible());
+    s.answers << PromptAnswer{} << PromptAnswer{true, QStringLiteral("1111"),
+                                                QStringLiteral("Kasiyer Ayşe"),
+                                                QStringLiteral("Kasiyer")};
+    QTest::mouseClick(accounts, Qt::LeftButton);
+    QCOMPARE(s.actions.calls.count(QStringLiteral("openAccountTransactions")), 0);
+    QTest::mouseClick(accounts, Qt::LeftButton);
+    QCOMPARE(s.modes, (QList<int>{1903, 5858, 5858}));
+    QCOMPARE(s.actions.calls.count(QStringLiteral("openAccountTransactions")), 1);
 }
 
 void AnamenuTest::quickSaleCardAddsToTheTable() {
