@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStandardItemModel>
@@ -50,7 +51,11 @@ koda_sec_frm::koda_sec_frm(QWidget *parent)
     buttons->addWidget(choose, 2);
     buttons->addStretch(1);
     buttons->addWidget(exit, 1);
+    auto *title = new QLabel(windowTitle(), this); // a full-window screen has no title bar
+    title->setObjectName(QStringLiteral("lblBaslik"));
+    theme::setRole(title, theme::Role::Title);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
     layout->addWidget(grid_, 1);
     layout->addLayout(buttons);
 }
