@@ -530,8 +530,16 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
                  h);
     while (q.next())
         account.insert(dec(q.value(0)).plainText(), dec(q.value(1)));
+    // A bill charged to a hotel room has its money on the room's folio instead of a desk.
+    QHash<QString, Decimal> folio;
+    q = db::exec(db,
+                 QStringLiteral("SELECT detay, sum(borc) FROM folioextra WHERE ack = :h "
+                                "GROUP BY detay"),
+                 h);
+    while (q.next())
+        folio.insert(dec(q.value(0)).plainText(), dec(q.value(1)));
     QSet<QString> bills;
-    for (const auto *m : {&closed, &cash, &account})
+    for (const auto *m : {&closed, &cash, &account, &folio})
         for (auto it = m->cbegin(); it != m->cend(); ++it)
             bills.insert(it.key());
     for (auto it = facts.paidDue.cbegin(); it != facts.paidDue.cend(); ++it)
@@ -539,13 +547,30 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
     for (const QString &bill : bills) {
         const Decimal paid = closed.value(bill);
         const bool dueKnown = facts.paidDue.contains(bill);
-        if (paid != cash.value(bill) || paid != account.value(bill) ||
+        if (paid != cash.value(bill) + folio.value(bill) || paid != account.value(bill) ||
             (dueKnown && paid != facts.paidDue.value(bill)))
             note(money,
-                 QStringLiteral("bill %1: closed %2, cash %3, account %4, due %5")
+                 QStringLiteral("bill %1: closed %2, cash %3, room %4, account %5, due %6")
                      .arg(bill, paid.plainText(), cash.value(bill).plainText(),
+                          folio.value(bill).plainText(),
                           account.value(bill).plainText(),
                           dueKnown ? facts.paidDue.value(bill).plainText() : QStringLiteral("?")));
+    }
+
+    // Rooms: every row of a reservation carries its totals so far, however many terminals
+    // charged it at once. The demo's stays begin with nothing charged or paid.
+    Check rooms{QStringLiteral("each room's folio rows carry the sum of its charges"), 0, {}};
+    q = db::exec(db, QStringLiteral("SELECT rezno, sum(borc), min(topborc), max(topborc), "
+                                    "min(kalan), max(kalan), max(topalacak) FROM folioextra "
+                                    "GROUP BY rezno"));
+    while (q.next()) {
+        const Decimal charged = dec(q.value(1));
+        if (dec(q.value(2)) != charged || dec(q.value(3)) != charged ||
+            dec(q.value(4)) != charged - dec(q.value(6)) ||
+            dec(q.value(5)) != charged - dec(q.value(6)))
+            note(rooms, QStringLiteral("reservation %1: charges %2, totals %3..%4")
+                            .arg(dec(q.value(0)).plainText(), charged.plainText(),
+                                 dec(q.value(2)).plainText(), dec(q.value(3)).plainText()));
     }
 
     // Handovers: each number is one pair, money out of one desk and the same money into
@@ -571,6 +596,10 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
                                     "NULL GROUP BY kasiyer"));
     while (q.next())
         takings.insert(q.value(0).toString(), dec(q.value(1)));
+    // What went to a room was signed for, not taken: it is on the folio under the cashier.
+    q = db::exec(db, QStringLiteral("SELECT emp, sum(borc) FROM folioextra GROUP BY emp"));
+    while (q.next())
+        takings[q.value(0).toString()] -= dec(q.value(1));
     QSet<QString> desksSeen;
     for (const auto *m : {&balance, &takings})
         for (auto it = m->cbegin(); it != m->cend(); ++it)
@@ -628,8 +657,8 @@ QList<Check> checkInvariants(const QSqlDatabase &db, const QString &hall,
             facts.entriesInDoubt,
         {},
         false};
-    return {interrupted, items,     tickets, cancels, reprinted, waste,
-            numbers,     money,     handovers, entries, desks,     tables};
+    return {interrupted, items,     tickets,   cancels, reprinted, waste, numbers,
+            money,       rooms,     handovers, entries, desks,     tables};
 }
 
 } // namespace kavrano::bench

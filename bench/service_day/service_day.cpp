@@ -31,7 +31,7 @@ const QStringList KindOrder = {
     QStringLiteral("open"),   QStringLiteral("add"),  QStringLiteral("send"),
     QStringLiteral("bill"),   QStringLiteral("pay"),  QStringLiteral("return"),
     QStringLiteral("comp"),   QStringLiteral("map"),  QStringLiteral("look"),
-    QStringLiteral("handover"), QStringLiteral("entry")};
+    QStringLiteral("handover"), QStringLiteral("entry"), QStringLiteral("room")};
 
 QString terminalId(int n) {
     return QStringLiteral("T%1").arg(n);

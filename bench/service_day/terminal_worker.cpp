@@ -5,6 +5,7 @@
 #include "cash/cash_handover.h"
 #include "common/session.h"
 #include "payment/pay_flow.h"
+#include "payment/room_charge.h"
 #include "sales/kitchen_dispatch.h"
 #include "sales/order_entry.h"
 #include "sales/table_map.h"
@@ -32,6 +33,8 @@ const QString Connection = QStringLiteral("terminal");
 const QString Cashier = QStringLiteral("Kasiyer Ayşe");
 const QString CentralDesk = QStringLiteral("Merkez Kasa"); // where handovers take the cash
 const QString EntryAccount = QStringLiteral("Cari Müşteri"); // of the desk's receipts and payments
+// The demo hotel's guests, whose tables now and then sign to their room.
+const QStringList Rooms = {QStringLiteral("301"), QStringLiteral("302"), QStringLiteral("401")};
 const QStringList Waiters = {QStringLiteral("Garson Mehmet"), QStringLiteral("Garson Elif")};
 // Barcodes and quick-sale numbers of the demo menu, as typed or scanned at order entry.
 const QStringList CodeEntries = {QStringLiteral("8690000000011"),
@@ -264,6 +267,8 @@ private:
             add(table);
         } else if (rng_.bounded(12) == 0) {
             correct(table);
+        } else if (s.printed && s.queued == 0 && rng_.bounded(8) == 0) {
+            chargeRoom(table);
         } else if (s.printed && s.queued == 0) {
             pay(table);
         } else if (s.queued > 0 && (s.lines >= 3 || rng_.bounded(2) == 0)) {
@@ -423,6 +428,39 @@ private:
         });
         if (!number.isEmpty())
             journal_.write((paid ? QStringLiteral("P=\t") : QStringLiteral("P!\t")) + seq);
+    }
+
+    // Journalled as a payment, with the room: begun with the bill and its amount, done or not.
+    void chargeRoom(const QString &table) {
+        const QString seq = QString::number(++journalSeq_);
+        bool charged = false;
+        QString number;
+        timed(QStringLiteral("room"), [&] {
+            Session session(db_, o_.terminal);
+            session.setHall(o_.hall);
+            session.setTable(table);
+            session.setCashier(Cashier);
+            const payment::TableBill bill = payment::readTableBill(db_, o_.hall, table);
+            if (!bill.found || !bill.printed || bill.lines.isEmpty()) {
+                ++figures_[QStringLiteral("room")].refused;
+                return;
+            }
+            const QString room = Rooms.at(int(rng_.bounded(quint32(Rooms.size()))));
+            journal_.write(QStringLiteral("P+\t%1\t%2\t%3\t%4\t%5\t%6")
+                               .arg(seq, o_.hall, table, bill.billText(),
+                                    bill.subtotal.plainText(), room));
+            payment::Settlement settlement;
+            settlement.seen = bill.seen();
+            settlement.now = QDateTime::currentDateTime();
+            settlement.date = settlement.now.date();
+            payment::AnsweredQuestions answers;
+            charged = payment::roomCharge(session, settlement, room, answers).ok();
+            if (!charged)
+                ++figures_[QStringLiteral("room")].refused;
+            number = bill.billText();
+        });
+        if (!number.isEmpty())
+            journal_.write((charged ? QStringLiteral("P=\t") : QStringLiteral("P!\t")) + seq);
     }
 
     // Journalled like a payment: begun with its desks and amount, done with its number.
