@@ -47,11 +47,13 @@ const QString Bills = QStringLiteral(
     "select * from Q_Ads where zaman BETWEEN :Bastar AND :BitTar and cari = :ca "
     "order by adisyon, ADS_NO");
 
-// Only the products of the bills listed, not the whole movement table.
+// Only the products of the bills listed, not the whole movement table. A bill paid in two
+// types is two rows: "ilk" names its first, under which its products are shown once.
 const QString BillProducts = QStringLiteral(
-    "select * from Q_Items_mov where urun = :urun and adsno in "
-    "(select adisyon from Q_Ads where zaman BETWEEN :Bastar AND :BitTar and cari = :ca) "
-    "order by adsno, S_ID");
+    "select m.*, f.ilk from Q_Items_mov m join "
+    "(select adisyon, min(ADS_NO) as ilk from Q_Ads where zaman BETWEEN :Bastar AND :BitTar "
+    "and cari = :ca group by adisyon) f on f.adisyon = m.adsno "
+    "where m.urun = :urun order by m.adsno, m.S_ID");
 
 const QString PeriodMovements = QStringLiteral(
     "select * from Q_CUSTOMER_MOVE where zaman BETWEEN :Bastar AND :BitTar and HESNO = :ca "

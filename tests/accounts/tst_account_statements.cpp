@@ -39,10 +39,11 @@ void addMovement(const QSqlDatabase &db, const QString &hesno, const QDateTime &
                    {"Detay", detay}});
 }
 
-void addBill(const QSqlDatabase &db, int number, const QDateTime &at, const QString &account) {
+void addBill(const QSqlDatabase &db, int number, const QDateTime &at, const QString &account,
+             const QString &type = QStringLiteral("KREDI")) {
     db::insertRow(db, QStringLiteral("Q_adisyon"),
                   {{"adisyon", number},
-                   {"islem", "KREDI"},
+                   {"islem", type},
                    {"tarih", db::dateTimeText(at.date())},
                    {"saat", at.time().toString(QStringLiteral("HH:mm:ss"))},
                    {"cari", account},
@@ -89,6 +90,7 @@ void fill(const QSqlDatabase &db) {
     addBill(db, 12, at(3, 31, "23:59:30"), QStringLiteral("Ali Veli")); // after 23:59:00
     addBill(db, 13, at(3, 6), QStringLiteral("Başka"));
     addBill(db, 14, at(3, 7), QStringLiteral("Ali Veli"));
+    addBill(db, 14, at(3, 7), QStringLiteral("Ali Veli"), QStringLiteral("NAKIT")); // two types
     addProduct(db, 11, QStringLiteral("Köfte"), true);
     addProduct(db, 11, QStringLiteral("Kıyma"), false); // a recipe item of the bill
     addProduct(db, 12, QStringLiteral("Çorba"), true);
@@ -196,8 +198,18 @@ private slots:
         QVERIFY(definition.ok());
         const reports::DataSets data =
             reports::loadReportData(scratch.db(), *definition.value, march());
-        QCOMPARE(column(data, "adisdok212a", "adisyon"), (QStringList{"11", "14"}));
+        QCOMPARE(column(data, "adisdok212a", "adisyon"), (QStringList{"11", "14", "14"}));
         QCOMPARE(column(data, "adisdok212b", "StokAdi"), (QStringList{"Köfte", "Ayran"}));
+        // Bill 14 is paid in two types: its products stand once, under its first row.
+        reports::installTemplates(scratch.dir());
+        const QString text = reports::toText(
+            reports::prepareReport(scratch.db(), *definition.value, march(), scratch.dir()).pages);
+        QCOMPARE(text.count(QStringLiteral("Ayran")), 1);
+        QCOMPARE(text.count(QStringLiteral("Köfte")), 1);
+        const qsizetype ayran = text.indexOf(QStringLiteral("Ayran"));
+        QVERIFY2(text.indexOf(QStringLiteral("KREDI"), text.indexOf(QStringLiteral(" 14 "))) < ayran &&
+                     ayran < text.lastIndexOf(QStringLiteral("NAKIT")),
+                 qPrintable(text));
     }
 
     void unknownNameRefused_data() { test::addEngineRows(); }
