@@ -82,10 +82,12 @@ ReadOnlyGrid::ReadOnlyGrid(const QString &name, QList<Column> columns, QWidget *
     view_->setSortingEnabled(true);
     view_->verticalHeader()->hide(); // the footer lines up with the columns
     view_->verticalHeader()->setDefaultSectionSize(44);
-    // Every column as wide as its widest text, the last one taking what is left; a grid wider
-    // than its window scrolls sideways rather than cutting names.
+    // Every column as wide as its widest text, a last column of text taking what is left (an
+    // amount stays by its neighbours); a grid wider than its window scrolls sideways rather
+    // than cutting names.
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view_->horizontalHeader()->setStretchLastSection(true);
+    view_->horizontalHeader()->setStretchLastSection(!columns_.isEmpty() &&
+                                                     columns_.last().kind == Column::Text);
     connect(view_, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { emit rowActivated(tagOf(index.row())); });
     connect(view_, &QTableView::clicked, this,
