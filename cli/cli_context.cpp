@@ -124,6 +124,18 @@ QDateTime momentArgument(const QString &option, const QString &text) {
         QStringLiteral("%1 takes a moment \"YYYY-MM-DD HH:MM\", not %2").arg(option, text)};
 }
 
+QFileInfo outputFileArgument(const VerbArguments &parsed, const QStringList &kinds) {
+    const QFileInfo out(parsed.options.value(QStringLiteral("out")));
+    if (kinds.contains(out.suffix().toLower()))
+        return out;
+    QStringList endings;
+    for (const QString &kind : kinds)
+        endings << QLatin1Char('.') + kind;
+    const QString last = endings.takeLast();
+    throw UsageError{QStringLiteral("--out takes a file ending in %1 or %2, not %3")
+                         .arg(endings.join(QStringLiteral(", ")), last, out.filePath())};
+}
+
 VerbArguments parseVerbArguments(const QStringList &arguments, const QStringList &known) {
     VerbArguments parsed;
     for (qsizetype i = 0; i < arguments.size(); ++i) {

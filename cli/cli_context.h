@@ -8,6 +8,7 @@
 #include "voids/user_check.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMap>
 #include <QStringList>
@@ -75,6 +76,12 @@ std::optional<MatchedUser> authorisedUser(const QSqlDatabase &db, const VerbArgu
                                           const UserCheck &check);
 // A moment argument "YYYY-MM-DD HH:MM[:SS]"; anything else is a UsageError naming `option`.
 QDateTime momentArgument(const QString &option, const QString &text);
+// The file of --out, whose ending names one of `kinds` ("pdf", "csv", ...); anything else is a
+// UsageError listing them.
+QFileInfo outputFileArgument(const VerbArguments &parsed, const QStringList &kinds);
+// What a report is written as.
+inline const QStringList ReportFileKinds = {QStringLiteral("pdf"), QStringLiteral("csv"),
+                                           QStringLiteral("html"), QStringLiteral("txt")};
 
 // A figure argument: not a number is a UsageError naming `option`; 0 or below is one too where
 // the figure must be above 0; a number outside what the system stores throws RefusalError with

@@ -8,16 +8,22 @@ namespace kavrano::cli {
 Outcome<SettlingTable> settlingTable(Context &context, const VerbArguments &parsed,
                                      const QString &hall, const QString &table) {
     const QSqlDatabase db = context.db();
-    SettlingTable settling{QStringLiteral("kavranoctl"), {}};
+    QString cashier = QStringLiteral("kavranoctl");
     const payment::TerminalPayment terminal = payment::readTerminalPayment(db, context.terminal);
     if (parsed.options.contains(QStringLiteral("auth"))) {
         const auto user = authorisedUser(db, parsed, UserCheck{Right::Payment, {}, {}});
         if (!user)
             return Outcome<SettlingTable>::refused(wrongCodeRefusal());
-        settling.cashier = user->name;
+        cashier = user->name;
     } else if (terminal.askPayment) {
         return Outcome<SettlingTable>::refused(wrongCodeRefusal());
     }
+    SettlingTable settling;
+    settling.session = std::make_unique<Session>(db, context.terminal);
+    settling.session->setHall(hall);
+    settling.session->setTable(table);
+    settling.session->setCashier(cashier);
+    settling.session->setProgramDir(context.programDir);
 
     settling.bill = payment::readTableBill(db, hall, table);
     if (!settling.bill.found)

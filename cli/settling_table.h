@@ -3,12 +3,16 @@
 #pragma once
 
 #include "cli/cli_context.h"
+#include "common/session.h"
 #include "payment/settlement.h"
+
+#include <memory>
 
 namespace kavrano::cli {
 
 struct SettlingTable {
-    QString cashier; // the user of --auth, else "kavranoctl"
+    std::unique_ptr<Session> session; // the table, its hall and the cashier: the user of --auth,
+                                      // else "kavranoctl"
     payment::TableBill bill;
 };
 

@@ -117,13 +117,7 @@ int runCashierReport(Context &context, const QStringList &arguments) {
         return Context::refuse(wrongCodeRefusal());
 
     if (out) {
-        const QFileInfo file(parsed.options.value(QStringLiteral("out")));
-        static const QStringList kinds = {QStringLiteral("pdf"), QStringLiteral("csv"),
-                                          QStringLiteral("html"), QStringLiteral("txt")};
-        if (!kinds.contains(file.suffix().toLower()))
-            throw UsageError{QStringLiteral("--out takes a file ending in .pdf, .csv, .html or "
-                                            ".txt, not %1")
-                                 .arg(file.filePath())};
+        const QFileInfo file = outputFileArgument(parsed, ReportFileKinds);
         // As "Ekran": the end is taken as given, midnight included.
         if (const auto refusal = periodRefusal(from.date(), to.date()))
             return Context::refuse(*refusal);

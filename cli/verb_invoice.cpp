@@ -25,12 +25,8 @@ int runInvoice(Context &context, const QStringList &arguments) {
         throw UsageError{QStringLiteral("invoice takes a hall and a table")};
     if (!parsed.options.contains(QStringLiteral("out")))
         throw UsageError{QStringLiteral("invoice needs --out")};
-    const QFileInfo out(parsed.options.value(QStringLiteral("out")));
-    static const QStringList kinds = {QStringLiteral("pdf"), QStringLiteral("html"),
-                                      QStringLiteral("txt")};
-    if (!kinds.contains(out.suffix().toLower()))
-        throw UsageError{QStringLiteral("--out takes a file ending in .pdf, .html or .txt, not %1")
-                             .arg(out.filePath())};
+    const QFileInfo out = outputFileArgument(
+        parsed, {QStringLiteral("pdf"), QStringLiteral("html"), QStringLiteral("txt")});
     const QDateTime date =
         parsed.options.contains(QStringLiteral("date"))
             ? momentArgument(QStringLiteral("--date"), parsed.options.value(QStringLiteral("date")))

@@ -60,11 +60,7 @@ int runPay(Context &context, const QStringList &arguments) {
     if (!settling.ok())
         return Context::refuse(*settling.refusal);
     const payment::TableBill &bill = settling.value->bill;
-    Session session(db, context.terminal);
-    session.setHall(hall);
-    session.setTable(table);
-    session.setCashier(settling.value->cashier);
-    session.setProgramDir(context.programDir);
+    const Session &session = *settling.value->session;
 
     QString accountField = bill.account;
     if (options.contains(QStringLiteral("customer"))) {

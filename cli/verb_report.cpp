@@ -26,13 +26,7 @@ int runReport(Context &context, const QStringList &arguments) {
             QStringLiteral("unknown report %1; kavranoctl reports lists them").arg(name)};
     const QDateTime from = momentArgument(QStringLiteral("--from"), parsed.options.value(QStringLiteral("from")));
     const QDateTime to = momentArgument(QStringLiteral("--to"), parsed.options.value(QStringLiteral("to")));
-    const QFileInfo out(parsed.options.value(QStringLiteral("out")));
-    static const QStringList kinds = {QStringLiteral("pdf"), QStringLiteral("csv"),
-                                      QStringLiteral("html"), QStringLiteral("txt")};
-    if (!kinds.contains(out.suffix().toLower()))
-        throw UsageError{QStringLiteral("--out takes a file ending in .pdf, .csv, .html or .txt, "
-                                        "not %1")
-                             .arg(out.filePath())};
+    const QFileInfo out = outputFileArgument(parsed, ReportFileKinds);
 
     // The screen's period rules: the same refusals, and an end at midnight covers the end day.
     if (const auto refusal = periodRefusal(from.date(), to.date()))

@@ -25,13 +25,7 @@ int runStatement(Context &context, const QStringList &arguments) {
         momentArgument(QStringLiteral("--from"), parsed.options.value(QStringLiteral("from")));
     const QDateTime to =
         momentArgument(QStringLiteral("--to"), parsed.options.value(QStringLiteral("to")));
-    const QFileInfo out(parsed.options.value(QStringLiteral("out")));
-    static const QStringList kinds = {QStringLiteral("pdf"), QStringLiteral("csv"),
-                                      QStringLiteral("html"), QStringLiteral("txt")};
-    if (!kinds.contains(out.suffix().toLower()))
-        throw UsageError{QStringLiteral("--out takes a file ending in .pdf, .csv, .html or .txt, "
-                                        "not %1")
-                             .arg(out.filePath())};
+    const QFileInfo out = outputFileArgument(parsed, ReportFileKinds);
 
     // The screen sits behind the accounts right.
     if (!authorisedUser(context.db(), parsed, UserCheck{Right::Accounts, {}, {}}))

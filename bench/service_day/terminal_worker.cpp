@@ -386,81 +386,71 @@ private:
         });
     }
 
-    void pay(const QString &table) {
+    // One settlement of a printed table, timed as `kind` and journalled as a payment: begun
+    // with the bill and its amount, done or not. `run` calls `begin` just before it settles
+    // and gives whether it did; it refuses without a journal line by not calling it.
+    template <typename Run> void settle(const QString &table, const QString &kind, Run run) {
         const QString seq = QString::number(++journalSeq_);
-        bool paid = false;
+        bool settled = false;
         QString number;
-        timed(QStringLiteral("pay"), [&] {
+        timed(kind, [&] {
             Session session(db_, o_.terminal);
             session.setHall(o_.hall);
             session.setTable(table);
             session.setCashier(Cashier);
             const payment::TableBill bill = payment::readTableBill(db_, o_.hall, table);
             if (!bill.found || !bill.printed || bill.lines.isEmpty()) {
-                ++figures_[QStringLiteral("pay")].refused;
+                ++figures_[kind].refused;
                 return;
             }
-            // Mixed: about half in cash, in whole lira, the rest by card.
-            const Decimal cash = (bill.subtotal / 2).round(0);
-            QList<payment::PaymentEntry> entries;
-            if (cash > Decimal())
-                entries.append({payment::kind::Cash, cash});
-            if (bill.subtotal - cash > Decimal())
-                entries.append({QStringLiteral("KREDI KARTI"), bill.subtotal - cash});
-            const payment::Account account = payment::accountOf(db_, bill.account);
-            if (payment::hesapAlRefusal(bill, account, entries)) {
-                ++figures_[QStringLiteral("pay")].refused;
-                return;
-            }
-            journal_.write(
-                QStringLiteral("P+\t%1\t%2\t%3\t%4\t%5")
-                    .arg(seq, o_.hall, table, bill.billText(), bill.subtotal.plainText()));
             payment::Settlement settlement;
             settlement.seen = bill.seen();
             settlement.now = QDateTime::currentDateTime();
             settlement.date = settlement.now.date();
-            const Outcome<payment::Settled> settled =
-                payment::hesapAl(session, settlement, entries);
-            paid = settled.ok();
-            if (!paid)
-                ++figures_[QStringLiteral("pay")].refused;
-            number = bill.billText();
+            const auto begin = [&](const QString &more) {
+                journal_.write(QStringLiteral("P+\t%1\t%2\t%3\t%4\t%5")
+                                   .arg(seq, o_.hall, table, bill.billText(),
+                                        bill.subtotal.plainText()) +
+                               more);
+                number = bill.billText();
+            };
+            settled = run(session, bill, settlement, begin);
+            if (!settled)
+                ++figures_[kind].refused;
         });
         if (!number.isEmpty())
-            journal_.write((paid ? QStringLiteral("P=\t") : QStringLiteral("P!\t")) + seq);
+            journal_.write((settled ? QStringLiteral("P=\t") : QStringLiteral("P!\t")) + seq);
     }
 
-    // Journalled as a payment, with the room: begun with the bill and its amount, done or not.
+    void pay(const QString &table) {
+        settle(table, QStringLiteral("pay"),
+               [&](const Session &session, const payment::TableBill &bill,
+                   const payment::Settlement &settlement, const auto &begin) {
+                   // Mixed: about half in cash, in whole lira, the rest by card.
+                   const Decimal cash = (bill.subtotal / 2).round(0);
+                   QList<payment::PaymentEntry> entries;
+                   if (cash > Decimal())
+                       entries.append({payment::kind::Cash, cash});
+                   if (bill.subtotal - cash > Decimal())
+                       entries.append({QStringLiteral("KREDI KARTI"), bill.subtotal - cash});
+                   const payment::Account account = payment::accountOf(db_, bill.account);
+                   if (payment::hesapAlRefusal(bill, account, entries))
+                       return false;
+                   begin(QString());
+                   return payment::hesapAl(session, settlement, entries).ok();
+               });
+    }
+
+    // Signed to one of the hotel's rooms, which the journal line names.
     void chargeRoom(const QString &table) {
-        const QString seq = QString::number(++journalSeq_);
-        bool charged = false;
-        QString number;
-        timed(QStringLiteral("room"), [&] {
-            Session session(db_, o_.terminal);
-            session.setHall(o_.hall);
-            session.setTable(table);
-            session.setCashier(Cashier);
-            const payment::TableBill bill = payment::readTableBill(db_, o_.hall, table);
-            if (!bill.found || !bill.printed || bill.lines.isEmpty()) {
-                ++figures_[QStringLiteral("room")].refused;
-                return;
-            }
-            const QString room = Rooms.at(int(rng_.bounded(quint32(Rooms.size()))));
-            journal_.write(QStringLiteral("P+\t%1\t%2\t%3\t%4\t%5\t%6")
-                               .arg(seq, o_.hall, table, bill.billText(),
-                                    bill.subtotal.plainText(), room));
-            payment::Settlement settlement;
-            settlement.seen = bill.seen();
-            settlement.now = QDateTime::currentDateTime();
-            settlement.date = settlement.now.date();
-            payment::AnsweredQuestions answers;
-            charged = payment::roomCharge(session, settlement, room, answers).ok();
-            if (!charged)
-                ++figures_[QStringLiteral("room")].refused;
-            number = bill.billText();
-        });
-        if (!number.isEmpty())
-            journal_.write((charged ? QStringLiteral("P=\t") : QStringLiteral("P!\t")) + seq);
+        settle(table, QStringLiteral("room"),
+               [&](const Session &session, const payment::TableBill &,
+                   const payment::Settlement &settlement, const auto &begin) {
+                   const QString room = Rooms.at(int(rng_.bounded(quint32(Rooms.size()))));
+                   begin(QStringLiteral("\t") + room);
+                   payment::AnsweredQuestions answers;
+                   return payment::roomCharge(session, settlement, room, answers).ok();
+               });
     }
 
     // Journalled like a payment: begun with its desks and amount, done with its number.
