@@ -26,10 +26,6 @@ namespace {
 
 constexpr int NameColumn = 1; // the drop-down holds the account's name
 
-void openPreview(QWidget *parent, const reports::PreparedReport &r) {
-    reports::ReportPreview::exec(parent, r.report, r.data, r.pages);
-}
-
 QPushButton *button(const QString &caption, const char *name, QWidget *parent) {
     QPushButton *b = touchButton(caption, parent, 72);
     b->setObjectName(QLatin1String(name));
@@ -40,7 +36,7 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent) {
 } // namespace
 
 adisyondokum_frm::adisyondokum_frm(Session &session, QWidget *parent)
-    : QDialog(parent), session_(session), preview_(openPreview),
+    : QDialog(parent), session_(session), preview_(reports::openPreview),
       startDate_(new QDateEdit(this)), startTime_(new QTimeEdit(this)),
       endDate_(new QDateEdit(this)), endTime_(new QTimeEdit(this)),
       account_(new QComboBox(this)) {

@@ -39,10 +39,6 @@ C monthSum(const char *caption) {
     return {QString::fromUtf8(caption), C::Amount, C::Sum, QStringLiteral("t="), 0};
 }
 
-void openPreview(QWidget *parent, const reports::PreparedReport &r) {
-    reports::ReportPreview::exec(parent, r.report, r.data, r.pages);
-}
-
 QPushButton *button(const QString &caption, const char *name, QWidget *parent) {
     QPushButton *b = touchButton(caption, parent, 64);
     b->setObjectName(QLatin1String(name));
@@ -63,7 +59,7 @@ QString year(int y) {
 } // namespace
 
 cariislemdetay_frm::cariislemdetay_frm(Session &session, QWidget *parent)
-    : QDialog(parent), session_(session), preview_(openPreview),
+    : QDialog(parent), session_(session), preview_(reports::openPreview),
       chooser_(new carisec_frm(session, this)), statements_(new adisyondokum_frm(session, this)),
       account_(new QLabel(this)), tabs_(new QTabWidget(this)),
       genel_(makeGrid("Genel",

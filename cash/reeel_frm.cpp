@@ -22,10 +22,6 @@ namespace kavrano::cash {
 
 namespace {
 
-void openPreview(QWidget *parent, const reports::PreparedReport &r) {
-    reports::ReportPreview::exec(parent, r.report, r.data, r.pages);
-}
-
 QPushButton *button(const QString &caption, const char *name, QWidget *parent, int height = 72) {
     QPushButton *b = touchButton(caption, parent, height);
     b->setObjectName(QLatin1String(name));
@@ -33,11 +29,10 @@ QPushButton *button(const QString &caption, const char *name, QWidget *parent, i
     return b;
 }
 
-
 } // namespace
 
 reeel_frm::reeel_frm(Session &session, QWidget *parent)
-    : QDialog(parent), session_(session), preview_(openPreview),
+    : QDialog(parent), session_(session), preview_(reports::openPreview),
       startDate_(new QDateEdit(this)), startTime_(new QTimeEdit(this)),
       endDate_(new QDateEdit(this)), endTime_(new QTimeEdit(this)) {
     setObjectName(QStringLiteral("reeel_frm"));

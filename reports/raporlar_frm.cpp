@@ -23,13 +23,6 @@ namespace kavrano::reports {
 
 namespace {
 
-
-// The place where a prepared report opens: the preview screen.
-void openPreview(QWidget *parent, const PreparedReport &r) {
-    ReportPreview::exec(parent, r.report, r.data, r.pages);
-}
-
-
 // What the screen shows while a report is being prepared; "İptal" gives it up. Closing the
 // note any other way gives it up too: the screen waits for the work either way.
 class ProgressNote : public QDialog {

@@ -201,4 +201,8 @@ void ReportPreview::save(const QString &extension, const QString &filter) {
         Notice::show(this, QStringLiteral("Kaydedildi: %1").arg(QDir::toNativeSeparators(path)));
 }
 
+void openPreview(QWidget *parent, const PreparedReport &report) {
+    ReportPreview::exec(parent, report.report, report.data, report.pages);
+}
+
 } // namespace kavrano::reports

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "reports/report_engine.h"
+#include "reports/report_run.h"
 
 #include <QDialog>
 #include <memory>
@@ -43,5 +44,9 @@ private:
     QPushButton *previous_;
     QPushButton *next_;
 };
+
+// A prepared report in the preview, modally over `parent`: where the report screens open theirs.
+void openPreview(QWidget *parent, const PreparedReport &report);
+
 
 } // namespace kavrano::reports
