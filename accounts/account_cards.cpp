@@ -152,6 +152,16 @@ Outcome<AccountCard> saveCard(const QSqlDatabase &db, AccountCard card) {
     db::Binds values = editableValues(card);
     db::Transaction tx(db);
     if (card.id == 0) {
+        // A card made in the grid has no number yet: its accounting code when that names no
+        // other card (movements of two cards must never share a number), else its key below.
+        QString number = card.hesno.trimmed();
+        const QString code = card.muhasebekodu.trimmed();
+        if (number.isEmpty() && !code.isEmpty() &&
+            !db::scalar(db, QStringLiteral("SELECT count(*) FROM Q_Customer WHERE HESNO = :h"),
+                        {{QStringLiteral("h"), code}})
+                 .toInt())
+            number = code;
+        card.hesno = number;
         values.insert(QStringLiteral("hesno"), card.hesno);
         card.id = db::insertReturningKey(
             db,

@@ -57,8 +57,9 @@ QStringList accountGroups(const QSqlDatabase &db);
 // The checks before a card is posted. Fills the defaults first (a credit limit that is empty
 // or 0 becomes -1, an empty "aktif" becomes true), then refuses an empty name or group.
 std::optional<Refusal> prepareCard(AccountCard &card);
-// Posts a card: a new one is inserted (a card without a code gets its key as its code), an
-// existing one has its editable columns updated. Gives the card as stored.
+// Posts a card: a new one is inserted (a card without a number gets its accounting code as its
+// number when no other card has that number, else its key), an existing one has its editable
+// columns updated. Gives the card as stored.
 Outcome<AccountCard> saveCard(const QSqlDatabase &db, AccountCard card);
 // Deletes a card unless its stored balance is not 0; no question asked.
 std::optional<Refusal> deleteCard(const QSqlDatabase &db, qint64 id);

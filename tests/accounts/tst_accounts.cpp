@@ -75,6 +75,8 @@ private slots:
     void alphabetBar();
     void saveCard_data();
     void saveCard();
+    void newCardNumber_data() { test::addEngineRows(); }
+    void newCardNumber();
     void saveLeavesWhatOthersKeep_data() { test::addEngineRows(); }
     void saveLeavesWhatOthersKeep();
     void deleteCard_data();
@@ -276,6 +278,25 @@ void AccountsTest::saveCard() {
     QCOMPARE(stored->bastar.date(), QDate(2025, 3, 1));
     // A card without a code gets its key, so that movements and bank details can name it.
     QCOMPARE(stored->hesno, QString::number(stored->id));
+}
+
+// A card made in the grid takes its accounting code as its number, unless another card has
+// that number already.
+void AccountsTest::newCardNumber() {
+    QFETCH(Engine, engine);
+    test::ScratchDatabase scratch(engine);
+    const QSqlDatabase db = scratch.db();
+    AccountCard card;
+    card.hesadi = QStringLiteral("Moda Kafe");
+    card.grup = QStringLiteral("MUSTERI");
+    card.muhasebekodu = QStringLiteral(" 120.01 ");
+    const Outcome<AccountCard> first = accounts::saveCard(db, card);
+    QVERIFY(first.ok());
+    QCOMPARE(first.value->hesno, QStringLiteral("120.01"));
+    card.hesadi = QStringLiteral("Moda Kafe 2");
+    const Outcome<AccountCard> second = accounts::saveCard(db, card);
+    QVERIFY(second.ok());
+    QCOMPARE(second.value->hesno, QString::number(second.value->id));
 }
 
 void AccountsTest::saveLeavesWhatOthersKeep() {
