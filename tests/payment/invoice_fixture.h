@@ -37,11 +37,16 @@ struct InvoiceFixture : SettlementFixture {
     // Every row the invoice reads, to show that it changes none.
     QStringList snapshot() const {
         QStringList all;
-        for (const char *table :
-             {"Q_master_table", "Q_master_detay", "Q_Customer", "Q_Customer_details", "Q_adisyon",
-              "Q_sanal", "Q_kasa_detay", "Q_Items_mov", "Q_bugs"})
-            all << rows(db(),
-                        QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+        for (const char *statement : {"SELECT * FROM Q_master_table ORDER BY 1",
+                                      "SELECT * FROM Q_master_detay ORDER BY 1",
+                                      "SELECT * FROM Q_Customer ORDER BY 1",
+                                      "SELECT * FROM Q_Customer_details ORDER BY 1",
+                                      "SELECT * FROM Q_adisyon ORDER BY 1",
+                                      "SELECT * FROM Q_sanal ORDER BY 1",
+                                      "SELECT * FROM Q_kasa_detay ORDER BY 1",
+                                      "SELECT * FROM Q_Items_mov ORDER BY 1",
+                                      "SELECT * FROM Q_bugs ORDER BY 1"})
+            all << rows(db(), QString::fromLatin1(statement));
         return all;
     }
 };
