@@ -12,8 +12,9 @@
 #include "common/database.h"
 #include "common/decimal.h"
 #include "reports/report_engine.h"
-#include "tests/fixtures/golden_bytes.h"
+#include "tests/fixtures/closed_bill_rows.h"
 #include "tests/fixtures/command_line.h"
+#include "tests/fixtures/golden_bytes.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QDir>
@@ -147,71 +148,41 @@ void fillDay(const QSqlDatabase &db) {
                    {QStringLiteral("Alacak"), 0},
                    {QStringLiteral("indirim"), 5}});
 
-    const struct {
-        int bill;
-        const char *type;
-        QDate date;
-        const char *time;
-        double amount, discount, service, cover, pax;
-    } bills[] = {
-        {1, "NAKIT", Day, "12:00:00", 100, 10, 0, 20, 2},
-        {2, "KREDI KARTI", Day, "13:30:00", 150, 0, 25, 40, 4},
-        {2, "NAKIT", Day, "13:30:00", 100, 0, 0, 0, 0},
-        {3, "KREDI", Day, "20:00:00", 80, 5, 0, 0, 0},
-        {4, "IKRAM", Day, "21:00:00", 40, 0, 0, 0, 0},
-        {5, "ODENMEZ", Day, "22:00:00", 30, 0, 0, 0, 0},
-        {6, "NAKIT", Next, "01:30:00", 60, 0, 0, 10, 1},
-        {7, "NAKIT", Day, "06:00:00", 1000, 100, 50, 90, 9},
-    };
-    for (const auto &b : bills)
-        db::insertRow(db, QStringLiteral("Q_adisyon"),
-                      {{QStringLiteral("adisyon"), b.bill},
-                       {QStringLiteral("islem"), QString::fromLatin1(b.type)},
-                       {QStringLiteral("tarih"), when(b.date)},
-                       {QStringLiteral("saat"), QString::fromLatin1(b.time)},
-                       {QStringLiteral("tutar"), b.amount},
-                       {QStringLiteral("ind"), b.discount},
-                       {QStringLiteral("servis"), b.service},
-                       {QStringLiteral("kuver"), b.cover},
-                       {QStringLiteral("pax"), b.pax},
-                       {QStringLiteral("kasiyer"), QStringLiteral("Ayşe")},
-                       {QStringLiteral("hall_name"), b.bill == 6 ? QStringLiteral("Bahçe")
-                                                                 : QStringLiteral("Salon")}});
+    // clang-format off
+    test::addClosedBills(db, {
+        {1, "NAKIT", Day, "12:00:00", 100, 10, 0, 20, 2, {}, "Salon", "Ayşe", "", ""},
+        {2, "KREDI KARTI", Day, "13:30:00", 150, 0, 25, 40, 4, {}, "Salon", "Ayşe", "", ""},
+        {2, "NAKIT", Day, "13:30:00", 100, 0, 0, 0, 0, {}, "Salon", "Ayşe", "", ""},
+        {3, "KREDI", Day, "20:00:00", 80, 5, 0, 0, 0, {}, "Salon", "Ayşe", "", ""},
+        {4, "IKRAM", Day, "21:00:00", 40, 0, 0, 0, 0, {}, "Salon", "Ayşe", "", ""},
+        {5, "ODENMEZ", Day, "22:00:00", 30, 0, 0, 0, 0, {}, "Salon", "Ayşe", "", ""},
+        {6, "NAKIT", Next, "01:30:00", 60, 0, 0, 10, 1, {}, "Bahçe", "Ayşe", "", ""},
+        {7, "NAKIT", Day, "06:00:00", 1000, 100, 50, 90, 9, {}, "Salon", "Ayşe", "", ""},
+    });
 
-    const struct {
-        int bill;
-        const char *kind;
-        QDate date;
-        const char *time;
-        const char *code, *name, *group;
-        double quantity, price, amount;
-        bool product;
-    } moves[] = {
-        {1, "Satış", Day, "12:00:00", "K1", "Kebap", "Ana Yemek", 2, 40, 80, true},
-        {1, "Satış", Day, "12:00:00", "I1", "Ayran", "Soğuk", 2, 15, 30, true},
-        {1, "Satış", Day, "12:00:00", "ET", "Kuzu Eti", "Et", 0.4, 0, 0, false},
-        {2, "Satış", Day, "13:30:00", "K1", "Kebap", "Ana Yemek", 4, 40, 160, true},
-        {2, "Satış", Day, "13:30:00", "R1", "Rakı Çift", "Alkol", 1, 90, 90, true},
-        {3, "Satış", Day, "20:00:00", "K1", "Kebap", "Ana Yemek", 2, 40, 80, true},
-        {4, "IKRAM", Day, "21:00:00", "I1", "Ayran", "Soğuk", 4, 10, 40, true},
-        {5, "ODENMEZ", Day, "22:00:00", "K1", "Kebap", "Ana Yemek", 1, 30, 30, true},
-        {6, "Satış", Next, "01:30:00", "R1", "Rakı Çift", "Alkol", 1, 90, 90, true},
-        {7, "Satış", Day, "06:00:00", "K1", "Kebap", "Ana Yemek", 25, 40, 1000, true},
-    };
-    for (const auto &m : moves)
-        db::insertRow(db, QStringLiteral("Q_Items_mov"),
-                      {{QStringLiteral("adsno"), m.bill},
-                       {QStringLiteral("Islem"), QString::fromUtf8(m.kind)},
-                       {QStringLiteral("tarih"), when(m.date)},
-                       {QStringLiteral("Saat"), QString::fromLatin1(m.time)},
-                       {QStringLiteral("StokKodu"), QString::fromLatin1(m.code)},
-                       {QStringLiteral("StokAdi"), QString::fromUtf8(m.name)},
-                       {QStringLiteral("Grup"), QString::fromUtf8(m.group)},
-                       {QStringLiteral("Adet"), m.quantity},
-                       {QStringLiteral("Fiyat"), m.price},
-                       {QStringLiteral("Tutar"), m.amount},
-                       {QStringLiteral("urun"), m.product},
-                       {QStringLiteral("hall_name"), QStringLiteral("Salon")}});
+    test::addProductMovements(db, {
+        {1, "Satış", Day, "12:00:00", "K1", "Kebap", "Ana Yemek", 2, 40, 80, true, {}, {}, "", "",
+            "Salon"},
+        {1, "Satış", Day, "12:00:00", "I1", "Ayran", "Soğuk", 2, 15, 30, true, {}, {}, "", "",
+            "Salon"},
+        {1, "Satış", Day, "12:00:00", "ET", "Kuzu Eti", "Et", 0.4, 0, 0, false, {}, {}, "", "",
+            "Salon"},
+        {2, "Satış", Day, "13:30:00", "K1", "Kebap", "Ana Yemek", 4, 40, 160, true, {}, {}, "", "",
+            "Salon"},
+        {2, "Satış", Day, "13:30:00", "R1", "Rakı Çift", "Alkol", 1, 90, 90, true, {}, {}, "", "",
+            "Salon"},
+        {3, "Satış", Day, "20:00:00", "K1", "Kebap", "Ana Yemek", 2, 40, 80, true, {}, {}, "", "",
+            "Salon"},
+        {4, "IKRAM", Day, "21:00:00", "I1", "Ayran", "Soğuk", 4, 10, 40, true, {}, {}, "", "",
+            "Salon"},
+        {5, "ODENMEZ", Day, "22:00:00", "K1", "Kebap", "Ana Yemek", 1, 30, 30, true, {}, {}, "",
+            "", "Salon"},
+        {6, "Satış", Next, "01:30:00", "R1", "Rakı Çift", "Alkol", 1, 90, 90, true, {}, {}, "", "",
+            "Salon"},
+        {7, "Satış", Day, "06:00:00", "K1", "Kebap", "Ana Yemek", 25, 40, 1000, true, {}, {}, "",
+            "", "Salon"},
+    });
+    // clang-format on
 
     // Returns on either side of the shift's ends; the one after midnight is the shift's.
     const struct {

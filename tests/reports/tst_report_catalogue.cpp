@@ -5,6 +5,7 @@
 #include "common/database.h"
 #include "common/decimal.h"
 #include "reports/report_catalogue.h"
+#include "tests/fixtures/closed_bill_rows.h"
 #include "tests/fixtures/scratch_database.h"
 
 #include <QDir>
@@ -45,79 +46,45 @@ void fillDay(const QSqlDatabase &db) {
                        {QStringLiteral("URUN"), true}});
 
     // Bill 2 is paid in two types; 7 is before the day and 8 after it.
-    const struct {
-        int bill;
-        const char *type;
-        QDate date;
-        const char *time;
-        double amount, discount, service, covers;
-        const char *account;
-    } bills[] = {
-        {1, "NAKIT", Day, "12:00:00", 100, 10, 0, 2, ""},
-        {2, "KREDI KARTI", Day, "13:30:00", 150, 0, 25, 4, ""},
-        {2, "NAKIT", Day, "13:30:00", 100, 0, 0, 0, ""},
-        {3, "KREDI", Day, "20:00:00", 80, 0, 0, 0, "Ahmet Yılmaz"},
-        {4, "IKRAM", Day, "21:00:00", 40, 0, 0, 0, ""},
-        {5, "ODENMEZ", Day, "22:00:00", 30, 0, 0, 0, ""},
-        {6, "NAKIT", Next, "01:30:00", 60, 0, 0, 1, ""},
-        {7, "NAKIT", Day, "06:59:00", 1000, 100, 50, 9, ""},
-        {8, "NAKIT", Next, "06:30:00", 2000, 200, 60, 5, ""},
-    };
-    for (const auto &b : bills)
-        db::insertRow(db, QStringLiteral("Q_adisyon"),
-                      {{QStringLiteral("adisyon"), b.bill},
-                       {QStringLiteral("islem"), QString::fromLatin1(b.type)},
-                       {QStringLiteral("tarih"), when(b.date)},
-                       {QStringLiteral("saat"), QString::fromLatin1(b.time)},
-                       {QStringLiteral("tutar"), b.amount},
-                       {QStringLiteral("ind"), b.discount},
-                       {QStringLiteral("servis"), b.service},
-                       {QStringLiteral("kuver"), b.covers},
-                       {QStringLiteral("cari"), QString::fromUtf8(b.account)},
-                       {QStringLiteral("kasiyer"), QStringLiteral("Ayşe")},
-                       {QStringLiteral("garson"), QStringLiteral("Mehmet")},
-                       {QStringLiteral("hall_name"), QStringLiteral("Salon")},
-                       {QStringLiteral("masa"), QString::number(b.bill)}});
-
-    const struct {
-        int bill;
-        const char *kind;
-        QDate date;
-        const char *time;
-        const char *code, *name, *group;
-        double quantity, amount, vat;
-        bool product;
-    } moves[] = {
-        {1, "Satış", Day, "12:00:00", "K1", "Kebap", "Ana Yemek", 2, 80, 10, true},
-        {1, "Satış", Day, "12:00:00", "I1", "Ayran", "Soğuk", 2, 30, 20, true},
-        {1, "Satış", Day, "12:00:00", "ET", "Kuzu Eti", "Et", 0.4, 0, 0, false},
-        {2, "Satış", Day, "13:30:00", "K1", "Kebap", "Ana Yemek", 4, 160, 10, true},
-        {2, "Satış", Day, "13:30:00", "R1", "Rakı", "Alkol", 1, 90, 20, true},
-        {3, "Satış", Day, "20:00:00", "K1", "Kebap", "Ana Yemek", 2, 80, 10, true},
-        {4, "IKRAM", Day, "21:00:00", "I1", "Ayran", "Soğuk", 4, 40, 20, true},
-        {5, "ODENMEZ", Day, "22:00:00", "K1", "Kebap", "Ana Yemek", 1, 30, 10, true},
-        {6, "Satış", Next, "01:30:00", "R1", "Rakı", "Alkol", 1, 60, 20, true},
-        {7, "Satış", Day, "06:59:00", "K1", "Kebap", "Ana Yemek", 25, 1000, 10, true},
-        {8, "Satış", Next, "06:30:00", "K1", "Kebap", "Ana Yemek", 50, 2000, 10, true},
-    };
-    for (const auto &m : moves)
-        db::insertRow(db, QStringLiteral("Q_Items_mov"),
-                      {{QStringLiteral("adsno"), m.bill},
-                       {QStringLiteral("Islem"), QString::fromUtf8(m.kind)},
-                       {QStringLiteral("tarih"), when(m.date)},
-                       {QStringLiteral("Saat"), QString::fromLatin1(m.time)},
-                       {QStringLiteral("StokKodu"), QString::fromUtf8(m.code)},
-                       {QStringLiteral("StokAdi"), QString::fromUtf8(m.name)},
-                       {QStringLiteral("Grup"), QString::fromUtf8(m.group)},
-                       {QStringLiteral("Adet"), m.quantity},
-                       {QStringLiteral("Cikan"), m.quantity},
-                       {QStringLiteral("Tutar"), m.amount},
-                       {QStringLiteral("Fiyat"), m.quantity ? m.amount / m.quantity : 0},
-                       {QStringLiteral("Kdv"), m.vat},
-                       {QStringLiteral("urun"), m.product},
-                       {QStringLiteral("ack"), QStringLiteral("Mehmet")},
-                       {QStringLiteral("HESADI"), QStringLiteral("Personel")},
-                       {QStringLiteral("hall_name"), QStringLiteral("Salon")}});
+    // clang-format off
+    test::addClosedBills(db, {
+        {1, "NAKIT", Day, "12:00:00", 100, 10, 0, 2, {}, "", "Salon", "Ayşe", "Mehmet", "1"},
+        {2, "KREDI KARTI", Day, "13:30:00", 150, 0, 25, 4, {}, "", "Salon", "Ayşe", "Mehmet", "2"},
+        {2, "NAKIT", Day, "13:30:00", 100, 0, 0, 0, {}, "", "Salon", "Ayşe", "Mehmet", "2"},
+        {3, "KREDI", Day, "20:00:00", 80, 0, 0, 0, {}, "Ahmet Yılmaz", "Salon", "Ayşe", "Mehmet",
+            "3"},
+        {4, "IKRAM", Day, "21:00:00", 40, 0, 0, 0, {}, "", "Salon", "Ayşe", "Mehmet", "4"},
+        {5, "ODENMEZ", Day, "22:00:00", 30, 0, 0, 0, {}, "", "Salon", "Ayşe", "Mehmet", "5"},
+        {6, "NAKIT", Next, "01:30:00", 60, 0, 0, 1, {}, "", "Salon", "Ayşe", "Mehmet", "6"},
+        {7, "NAKIT", Day, "06:59:00", 1000, 100, 50, 9, {}, "", "Salon", "Ayşe", "Mehmet", "7"},
+        {8, "NAKIT", Next, "06:30:00", 2000, 200, 60, 5, {}, "", "Salon", "Ayşe", "Mehmet", "8"},
+    });
+    // Cikan is the quantity, Fiyat the amount over it.
+    test::addProductMovements(db, {
+        {1, "Satış", Day, "12:00:00", "K1", "Kebap", "Ana Yemek", 2, 40, 80, true, 2, 10, "Mehmet",
+            "Personel", "Salon"},
+        {1, "Satış", Day, "12:00:00", "I1", "Ayran", "Soğuk", 2, 15, 30, true, 2, 20, "Mehmet",
+            "Personel", "Salon"},
+        {1, "Satış", Day, "12:00:00", "ET", "Kuzu Eti", "Et", 0.4, 0, 0, false, 0.4, 0, "Mehmet",
+            "Personel", "Salon"},
+        {2, "Satış", Day, "13:30:00", "K1", "Kebap", "Ana Yemek", 4, 40, 160, true, 4, 10,
+            "Mehmet", "Personel", "Salon"},
+        {2, "Satış", Day, "13:30:00", "R1", "Rakı", "Alkol", 1, 90, 90, true, 1, 20, "Mehmet",
+            "Personel", "Salon"},
+        {3, "Satış", Day, "20:00:00", "K1", "Kebap", "Ana Yemek", 2, 40, 80, true, 2, 10, "Mehmet",
+            "Personel", "Salon"},
+        {4, "IKRAM", Day, "21:00:00", "I1", "Ayran", "Soğuk", 4, 10, 40, true, 4, 20, "Mehmet",
+            "Personel", "Salon"},
+        {5, "ODENMEZ", Day, "22:00:00", "K1", "Kebap", "Ana Yemek", 1, 30, 30, true, 1, 10,
+            "Mehmet", "Personel", "Salon"},
+        {6, "Satış", Next, "01:30:00", "R1", "Rakı", "Alkol", 1, 60, 60, true, 1, 20, "Mehmet",
+            "Personel", "Salon"},
+        {7, "Satış", Day, "06:59:00", "K1", "Kebap", "Ana Yemek", 25, 40, 1000, true, 25, 10,
+            "Mehmet", "Personel", "Salon"},
+        {8, "Satış", Next, "06:30:00", "K1", "Kebap", "Ana Yemek", 50, 40, 2000, true, 50, 10,
+            "Mehmet", "Personel", "Salon"},
+    });
+    // clang-format on
     // Waste and consumption of stock items, one inside the day and one before it.
     const struct {
         QDate date;
