@@ -23,8 +23,10 @@ int runDemo(Context &context, const QStringList &arguments) {
                            .arg(outcome.value->products));
     // The hotel's room list, where the hotel software would write it; a real one stays.
     QFile rooms(dir.absoluteFilePath(QStringLiteral("mlist.txt")));
-    if (!rooms.exists() && rooms.open(QIODevice::WriteOnly))
-        rooms.write(outcome.value->roomList.toUtf8());
+    if (!rooms.exists() && (!rooms.open(QIODevice::WriteOnly) ||
+                            rooms.write(outcome.value->roomList.toUtf8()) < 0))
+        // The demo stands without it; the room screen names the missing file.
+        Context::printError(QStringLiteral("%1: %2").arg(rooms.fileName(), rooms.errorString()));
     // A fresh program folder gets the shipped report templates; edited ones stay.
     const QStringList templates = reports::installTemplates(context.programDir);
     if (!templates.isEmpty())
